@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// An application bundle's facts: its info dictionary (CFBundleName,
+// CFBundleIdentifier, CFBundleShortVersionString, CFBundleVersion) and where
+// its resources are.
+class Bundle {
+public:
+    Bundle(QVariantMap infoDictionary, QString resourcePath);
+
+    // The running program's bundle.
+    static std::shared_ptr<const Bundle> mainBundle();
+
+    const QVariantMap& infoDictionary() const { return m_infoDictionary; }
+    QVariant objectForInfoDictionaryKey(const QString& key) const;
+    std::optional<QString> bundleIdentifier() const;
+
+    // The resource directory: "Resources" beside the executable in the build
+    // tree, "../share/tarnwick" when installed.
+    const QString& resourcePath() const { return m_resourcePath; }
+    // The path of "name.type" in the resource directory, absent when there is no such file.
+    std::optional<QString> pathForResource(const QString& name, const QString& type) const;
+
+private:
+    QVariantMap m_infoDictionary;
+    QString m_resourcePath;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Small helpers shared by the test executables.
+namespace TestSupport {
+
+// Writes bytes to a file, creating its parent directories; fails the test on error.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Reads a whole file; an empty array when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// Creates a directory with all missing parents; fails the test on error.
+void makeDirectory(const QString& path);
+
+// Runs the event loop until the condition holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The checked-in fixture directory (tests/fixtures).
+QString fixturePath(const QString& name);
+
+}
