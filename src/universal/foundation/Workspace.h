@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// The desktop around the program: the file manager, a terminal, the
+// clipboard and the web browser. The program reaches them only through the
+// shared instance, which tests replace with a recording one.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // Shows the file manager with the item selected in its parent folder.
+    virtual bool revealInFileManager(const QString& path) = 0;
+    // Opens the directory itself in the file manager.
+    virtual bool openDirectory(const QString& path) = 0;
+    // Opens a terminal window whose working directory is the given one.
+    virtual bool openTerminal(const QString& directory) = 0;
+    virtual bool copyToClipboard(const QString& text) = 0;
+    virtual bool openURL(const QUrl& url) = 0;
+
+    // The platform's workspace unless a replacement was installed.
+    static Workspace& shared();
+    // Installs a replacement; an empty pointer restores the platform's workspace.
+    static void setShared(std::shared_ptr<Workspace> workspace);
+};
