@@ -219,6 +219,7 @@ TEST_F(LogFileTest, ContentAndStatus)
 
 TEST_F(LogFileTest, LinesFromManyThreadsNeverInterleave)
 {
+    DXLCLLogFile::setMaxSize(1 << 20);
     QList<QThread*> threads;
     for (int t = 0; t < 8; ++t) {
         threads << QThread::create([t] {
