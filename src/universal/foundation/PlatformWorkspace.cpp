@@ -18,9 +18,25 @@
 
 namespace {
 
-bool openWithDefaultHandler(const QString& directory)
+// Qt's handler, or xdg-open itself where the window system plugin has no
+// desktop services (the offscreen and minimal platforms).
+bool openWithDefaultHandler(const QUrl& url)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(directory));
+    if (QDesktopServices::openUrl(url))
+        return true;
+#ifdef Q_OS_MACOS
+    return false;
+#else
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    return QProcess::startDetached(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
+#endif
+}
+
+bool openDirectoryWithDefaultHandler(const QString& directory)
+{
+    return openWithDefaultHandler(QUrl::fromLocalFile(directory));
 }
 
 #ifndef Q_OS_MACOS
@@ -33,7 +49,7 @@ bool callFileManager(const QString& method, const QString& path, const QString& 
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return openWithDefaultHandler(fallbackDirectory);
+        return openDirectoryWithDefaultHandler(fallbackDirectory);
 
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
@@ -43,7 +59,7 @@ bool callFileManager(const QString& method, const QString& path, const QString& 
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [fallbackDirectory](QDBusPendingCallWatcher* finished) {
                          if (QDBusPendingReply<>(*finished).isError())
-                             openWithDefaultHandler(fallbackDirectory);
+                             openDirectoryWithDefaultHandler(fallbackDirectory);
                          finished->deleteLater();
                      });
     return true;
@@ -67,7 +83,7 @@ bool PlatformWorkspace::revealInFileManager(const QString& path)
 bool PlatformWorkspace::openDirectory(const QString& path)
 {
 #ifdef Q_OS_MACOS
-    return openWithDefaultHandler(path);
+    return openDirectoryWithDefaultHandler(path);
 #else
     return callFileManager(QStringLiteral("ShowFolders"), path, path);
 #endif
@@ -107,7 +123,7 @@ bool PlatformWorkspace::copyToClipboard(const QString& text)
 
 bool PlatformWorkspace::openURL(const QUrl& url)
 {
-    return QDesktopServices::openUrl(url);
+    return openWithDefaultHandler(url);
 }
 
 QStringList PlatformWorkspace::terminalCandidates()
