@@ -1,0 +1,83 @@
+#include "FileManager.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileManager::Attributes attributesFromStat(const struct stat& status)
+{
+    const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return {uint64_t(status.st_size), QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC)};
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Calls visit(directory, entry) for every entry but "." and ".."; nothing when the directory cannot be opened.
+template <typename Visit>
+void forEachEntry(const QString& path, Visit visit)
+{
+    DIR* directory = ::opendir(QFile::encodeName(path).constData());
+    if (!directory)
+        return;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!isDotOrDotDot(entry->d_name))
+            visit(directory, entry);
+    }
+    ::closedir(directory);
+}
+
+}
+
+QStringList FileManager::contentsOfDirectory(const QString& path)
+{
+    QStringList names;
+    forEachEntry(path, [&names](DIR*, const dirent* entry) { names.append(QFile::decodeName(entry->d_name)); });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(const QString& path)
+{
+    std::vector<Entry> entries;
+    forEachEntry(path, [&entries](DIR* directory, const dirent* entry) {
+        Entry listed{QFile::decodeName(entry->d_name), std::nullopt};
+        struct stat status;
+        if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            listed.attributes = attributesFromStat(status);
+        entries.push_back(std::move(listed));
+    });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QString& path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return attributesFromStat(status);
+}
+
+bool FileManager::fileExists(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+bool FileManager::isReadableDirectory(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    return ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && ::access(native.constData(), R_OK | X_OK) == 0;
+}

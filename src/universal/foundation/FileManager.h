@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The file system as the inventory reads it: directory listings with hidden
+// entries, the attributes of an entry itself (a link is not followed), and
+// existence and readability tests.
+//
+// Listings come in code-unit order of the names, so that every rule that
+// depends on the listing order ("the last marker wins") gives the same answer
+// on every file system. A name that is not valid UTF-8 is listed with
+// replacement characters; its attributes are still read through the listing
+// itself, but a path built from that name later finds nothing.
+class FileManager {
+public:
+    struct Attributes {
+        uint64_t size = 0;
+        QDateTime modificationDate;
+    };
+
+    struct Entry {
+        QString name;
+        // Absent when the entry could not be examined (for example it vanished after the listing).
+        std::optional<Attributes> attributes;
+    };
+
+    // The entry names of a directory, "." and ".." left out; empty when it is missing or unreadable.
+    static QStringList contentsOfDirectory(const QString& path);
+    // The same listing with each entry's own size and modification date, in one pass over the directory.
+    static std::vector<Entry> contentsOfDirectoryWithAttributes(const QString& path);
+
+    // The size and modification date of the item itself (a symbolic link answers for the link).
+    static std::optional<Attributes> attributesOfItem(const QString& path);
+    // Whether something exists at the path, following symbolic links (a dangling link is nothing).
+    static bool fileExists(const QString& path);
+    // Whether the path is a directory whose entries this process may list and open.
+    static bool isReadableDirectory(const QString& path);
+};

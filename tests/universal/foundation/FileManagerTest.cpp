@@ -1,0 +1,150 @@
+#include "FileManager.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setModificationDate(const QString& path, qint64 milliseconds)
+{
+    const timespec times[2] = {{milliseconds / 1000, (milliseconds % 1000) * 1000000},
+                               {milliseconds / 1000, (milliseconds % 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class FileManagerTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(directory.isValid()); }
+
+    QString path(const QString& name) const { return directory.filePath(name); }
+
+    QTemporaryDir directory;
+};
+
+TEST_F(FileManagerTest, ListsHiddenEntriesInNameOrderWithoutDotEntries)
+{
+    TestSupport::writeFile(path(QStringLiteral("b.txt")), "b");
+    TestSupport::writeFile(path(QStringLiteral(".hidden")), "");
+    TestSupport::makeDirectory(path(QStringLiteral("A folder")));
+    TestSupport::writeFile(path(QStringLiteral("a.txt")), "a");
+
+    EXPECT_EQ(FileManager::contentsOfDirectory(directory.path()),
+              (QStringList{QStringLiteral(".hidden"), QStringLiteral("A folder"), QStringLiteral("a.txt"),
+                           QStringLiteral("b.txt")}));
+}
+
+TEST_F(FileManagerTest, MissingOrPlainFilePathsListNothing)
+{
+    TestSupport::writeFile(path(QStringLiteral("file")), "x");
+    for (const QString& listed : {path(QStringLiteral("missing")), path(QStringLiteral("file")), QString()}) {
+        EXPECT_TRUE(FileManager::contentsOfDirectory(listed).isEmpty()) << listed.toStdString();
+        EXPECT_TRUE(FileManager::contentsOfDirectoryWithAttributes(listed).empty()) << listed.toStdString();
+    }
+}
+
+TEST_F(FileManagerTest, AttributesDescribeTheEntryItself)
+{
+    TestSupport::writeFile(path(QStringLiteral("notes.txt")), "0123456789");
+    TestSupport::makeDirectory(path(QStringLiteral("folder/inner")));
+    TestSupport::writeFile(path(QStringLiteral("folder/inner/big")), QByteArray(100000, 'x'));
+    setModificationDate(path(QStringLiteral("notes.txt")), 1463046067250);
+
+    const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("folder"));
+    ASSERT_TRUE(entries[0].attributes);
+    EXPECT_LT(entries[0].attributes->size, 100000u);
+    EXPECT_EQ(entries[1].name, QStringLiteral("notes.txt"));
+    ASSERT_TRUE(entries[1].attributes);
+    EXPECT_EQ(entries[1].attributes->size, 10u);
+    EXPECT_EQ(entries[1].attributes->modificationDate.toMSecsSinceEpoch(), 1463046067250);
+    EXPECT_EQ(entries[1].attributes->modificationDate.timeSpec(), Qt::UTC);
+
+    const std::optional<FileManager::Attributes> item = FileManager::attributesOfItem(path(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->size, 10u);
+    EXPECT_EQ(item->modificationDate.toMSecsSinceEpoch(), 1463046067250);
+    EXPECT_FALSE(FileManager::attributesOfItem(path(QStringLiteral("gone"))));
+}
+
+TEST_F(FileManagerTest, LinksAreListedAndExaminedWithoutFollowingThem)
+{
+    TestSupport::writeFile(path(QStringLiteral("target")), QByteArray(5000, 'x'));
+    ASSERT_EQ(::symlink("target", QFile::encodeName(path(QStringLiteral("link"))).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path(QStringLiteral("dangling"))).constData()), 0);
+    ASSERT_EQ(::symlink("loop-b", QFile::encodeName(path(QStringLiteral("loop-a"))).constData()), 0);
+    ASSERT_EQ(::symlink("loop-a", QFile::encodeName(path(QStringLiteral("loop-b"))).constData()), 0);
+
+    const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
+    ASSERT_EQ(entries.size(), 5u);
+    for (const FileManager::Entry& entry : entries) {
+        ASSERT_TRUE(entry.attributes) << entry.name.toStdString();
+        if (entry.name != QStringLiteral("target")) {
+            EXPECT_LT(entry.attributes->size, 100u) << entry.name.toStdString();
+        }
+    }
+
+    EXPECT_TRUE(FileManager::fileExists(path(QStringLiteral("link"))));
+    EXPECT_FALSE(FileManager::fileExists(path(QStringLiteral("dangling"))));
+    EXPECT_FALSE(FileManager::fileExists(path(QStringLiteral("loop-a"))));
+    EXPECT_TRUE(FileManager::attributesOfItem(path(QStringLiteral("dangling"))));
+    EXPECT_FALSE(FileManager::isReadableDirectory(path(QStringLiteral("loop-a"))));
+}
+
+TEST_F(FileManagerTest, OddNamesAreListedWithTheirAttributes)
+{
+    const QByteArray invalidUtf8 = QFile::encodeName(directory.path()) + "/caf\xe9-\xff.txt";
+    const int descriptor = ::open(invalidUtf8.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, "abc", 3), 3);
+    ::close(descriptor);
+    const QString longName = QString(251, u'n') + QStringLiteral(".txt");
+    ASSERT_EQ(QFile::encodeName(longName).size(), 255);
+    TestSupport::writeFile(path(longName), "12345");
+
+    const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].name.startsWith(QStringLiteral("caf")));
+    ASSERT_TRUE(entries[0].attributes);
+    EXPECT_EQ(entries[0].attributes->size, 3u);
+    EXPECT_EQ(entries[1].name, longName);
+    ASSERT_TRUE(entries[1].attributes);
+    EXPECT_EQ(entries[1].attributes->size, 5u);
+}
+
+TEST_F(FileManagerTest, ReadableDirectoryTest)
+{
+    TestSupport::makeDirectory(path(QStringLiteral("folder")));
+    TestSupport::writeFile(path(QStringLiteral("file")), "x");
+
+    EXPECT_TRUE(FileManager::isReadableDirectory(path(QStringLiteral("folder"))));
+    EXPECT_FALSE(FileManager::isReadableDirectory(path(QStringLiteral("file"))));
+    EXPECT_FALSE(FileManager::isReadableDirectory(path(QStringLiteral("missing"))));
+    EXPECT_FALSE(FileManager::isReadableDirectory(QString()));
+}
+
+TEST_F(FileManagerTest, UnreadableDirectoryListsNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not restrict the superuser";
+    const QString locked = path(QStringLiteral("locked"));
+    TestSupport::writeFile(locked + QStringLiteral("/inside"), "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+
+    EXPECT_FALSE(FileManager::isReadableDirectory(locked));
+    EXPECT_TRUE(FileManager::contentsOfDirectory(locked).isEmpty());
+    EXPECT_TRUE(FileManager::contentsOfDirectoryWithAttributes(locked).empty());
+
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+}
