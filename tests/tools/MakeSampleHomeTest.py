@@ -1,0 +1,145 @@
+"""Checks the sample simulator home that tools/make-sample-home writes.
+
+Usage: MakeSampleHomeTest.py PATH-TO-make-sample-home
+"""
+
+import hashlib
+import os
+import plistlib
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+GENERATOR = None
+DEVICES = "Library/Developer/CoreSimulator/Devices"
+MAP = "data/Library/MobileInstallation/LastLaunchServicesMap.plist"
+BUNDLES = "data/Containers/Bundle/Application"
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def generate(home, *args):
+    return subprocess.run([sys.executable, GENERATOR, home, *args],
+                          capture_output=True, text=True)
+
+
+def load(path):
+    with open(path, "rb") as f:
+        return plistlib.load(f)
+
+
+def png_side(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head.startswith(PNG_SIGNATURE) and head[12:16] == b"IHDR", path
+    width, height = struct.unpack(">II", head[16:24])
+    assert width == height, path
+    return width
+
+
+def tree(home):
+    """Relative path → (digest, mtime) of every file and Documents folder; the maps with home-relative paths."""
+    result = {}
+    for root, dirs, files in os.walk(home):
+        for name in files + [d for d in dirs if d == "Documents"]:
+            path = os.path.join(root, name)
+            digest = None
+            if name == "LastLaunchServicesMap.plist":
+                digest = repr(load(path)).replace(home, "HOME")
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    digest = hashlib.sha1(f.read()).hexdigest()
+            mtime = os.stat(path).st_mtime if "Documents" in path else None
+            result[os.path.relpath(path, home)] = (digest, mtime)
+    return result
+
+
+class MakeSampleHomeTest(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.home = os.path.join(self.temp.name, "home")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def test_layout_ties_every_application_to_its_data(self):
+        result = generate(self.home, "--devices", "3", "--apps", "4", "--packages", "6", "--seed", "7")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 devices with 4 applications each and 6 packages", result.stdout)
+
+        devices_dir = os.path.join(self.home, DEVICES)
+        entries = os.listdir(devices_dir)
+        devices = [e for e in entries if os.path.isfile(os.path.join(devices_dir, e, "device.plist"))]
+        self.assertEqual(len(devices), 3)
+        self.assertEqual(len(entries), 5)  # plus device_set.plist and a folder without description
+
+        junk_bundles = 0
+        for udid in devices:
+            device = os.path.join(devices_dir, udid)
+            info = load(os.path.join(device, "device.plist"))
+            self.assertEqual(info["UDID"], udid)
+            self.assertTrue(info["deviceType"].startswith("com.apple.CoreSimulator.SimDeviceType."))
+            self.assertTrue(info["runtime"].startswith("com.apple.CoreSimulator.SimRuntime."))
+            user = load(os.path.join(device, MAP))["User"]
+            identifiers = []
+            for container in os.listdir(os.path.join(device, BUNDLES)):
+                container = os.path.join(device, BUNDLES, container)
+                apps = [e for e in os.listdir(container) if e.endswith(".app")]
+                self.assertTrue(os.path.isfile(
+                    os.path.join(container, ".com.apple.mobile_container_manager.metadata.plist")))
+                if not apps:
+                    junk_bundles += 1
+                    continue
+                bundle = os.path.join(container, apps[0])
+                app = load(os.path.join(bundle, "Info.plist"))
+                identifiers.append(app["CFBundleIdentifier"])
+                for key in ("CFBundleIcons", "CFBundleIcons~ipad"):
+                    for icon_set in app.get(key, {}).values():
+                        for base in icon_set["CFBundleIconFiles"]:
+                            sides = [png_side(os.path.join(bundle, base + suffix))
+                                     for suffix in ("@2x.png", ".png")
+                                     if os.path.exists(os.path.join(bundle, base + suffix))]
+                            self.assertTrue(sides, base)
+            self.assertEqual(len(identifiers), 4)
+            for identifier in identifiers:
+                if identifier in user:
+                    entry = user[identifier]
+                    self.assertEqual(entry["CFBundleIdentifier"], identifier)
+                    self.assertTrue(os.path.isdir(os.path.join(entry["Container"], "Documents")))
+                else:
+                    markers = [root for root, _, files in os.walk(os.path.join(device, "data/Containers/Data"))
+                               if ".simneedle." + identifier in files]
+                    self.assertEqual(len(markers), 1, identifier)
+        self.assertEqual(junk_bundles, 1)
+
+        downloads = os.path.join(self.home, "Downloads")
+        packages = [e for e in os.listdir(downloads) if e.endswith("xcappdata")]
+        described = [p for p in packages
+                     if "CFBundleIdentifier" in load(os.path.join(downloads, p, "AppDataInfo.plist"))]
+        self.assertEqual(len(described), 6)
+        self.assertEqual(len(packages), 7)
+        for package in packages:
+            self.assertTrue(os.listdir(os.path.join(downloads, package, "AppData", "Documents")))
+
+    def test_same_seed_writes_the_same_home(self):
+        other = os.path.join(self.temp.name, "other")
+        third = os.path.join(self.temp.name, "third")
+        for home, seed in ((self.home, "3"), (other, "3"), (third, "4")):
+            self.assertEqual(generate(home, "--seed", seed).returncode, 0)
+        self.assertEqual(tree(self.home), tree(other))
+        self.assertNotEqual(sorted(os.listdir(os.path.join(self.home, DEVICES))),
+                            sorted(os.listdir(os.path.join(third, DEVICES))))
+
+    def test_empty_sizes_and_refused_targets(self):
+        self.assertEqual(generate(self.home, "--devices", "0", "--apps", "0", "--packages", "0").returncode, 0)
+        self.assertEqual(len(os.listdir(os.path.join(self.home, DEVICES))), 2)
+        refused = generate(self.home)
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("not an empty directory", refused.stderr)
+        self.assertNotEqual(generate(self.home + "-x", "--apps", "-1").returncode, 0)
+
+
+if __name__ == "__main__":
+    GENERATOR = sys.argv.pop(1)
+    unittest.main()
