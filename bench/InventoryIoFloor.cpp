@@ -1,0 +1,193 @@
+#include "InventoryIoFloor.h"
+
+#include "FileManager.h"
+#include "PropertyListReader.h"
+#include "StandardPaths.h"
+#include "TWSimulatorDevice.h"
+
+#include <QFile>
+#include <QVariant>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Counts = InventoryIoFloor::Counts;
+
+std::string join(const std::string& directory, const std::string& name)
+{
+    return directory + '/' + name;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The entry names of a directory; with `examine`, also each entry's own attributes, as a survey reads them.
+std::vector<std::string> list(const std::string& path, Counts& counts, bool examine = false)
+{
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(path.c_str());
+    if (!directory)
+        return names;
+    ++counts.directoriesListed;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        if (examine) {
+            struct stat status;
+            if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                ++counts.entriesExamined;
+        }
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+void survey(const std::string& documents, Counts& counts)
+{
+    list(documents, counts, true);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// Reads the whole file into a scratch buffer; false when it cannot be opened.
+bool read(const std::string& path, Counts& counts)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char buffer[64 * 1024];
+    ssize_t chunk;
+    while ((chunk = ::read(file, buffer, sizeof buffer)) > 0)
+        counts.bytesRead += uint64_t(chunk);
+    ::close(file);
+    ++counts.filesRead;
+    return true;
+}
+
+std::string native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+}
+
+InventoryIoFloor InventoryIoFloor::planForCurrentHome()
+{
+    InventoryIoFloor floor;
+    floor.m_devicesDirectory = native(TWSimulatorDevice::basePath());
+    floor.m_downloadsDirectory = native(StandardPaths::downloadsDirectory().value_or(QString()));
+
+    const QString devices = TWSimulatorDevice::basePath();
+    for (const QString& identifier : FileManager::contentsOfDirectory(devices)) {
+        const TWSimulatorDevice device(identifier);
+        const std::optional<QVariantMap> map = PropertyListReader::readDictionaryFile(device.applicationLaunchMapPath());
+        MappedContainers& mapped = floor.m_mappedContainers[native(identifier)];
+        for (const QVariant& entry : map.value_or(QVariantMap()).value(QStringLiteral("User")).toMap()) {
+            const QString container = entry.toMap().value(QStringLiteral("Container")).toString();
+            if (container.isEmpty())
+                continue;
+            mapped.paths.push_back(native(container));
+            mapped.names.insert(native(StandardPaths::lastPathComponent(container)));
+        }
+    }
+
+    const std::optional<QString> downloads = StandardPaths::downloadsDirectory();
+    for (const QString& name : downloads ? FileManager::contentsOfDirectory(*downloads) : QStringList()) {
+        const std::optional<QVariantMap> info =
+            PropertyListReader::readDictionaryFile(*downloads + u'/' + name + QStringLiteral("/AppDataInfo.plist"));
+        if (info && info->value(QStringLiteral("CFBundleIdentifier")).typeId() == QMetaType::QString)
+            floor.m_describedPackages.insert(native(name));
+    }
+    return floor;
+}
+
+InventoryIoFloor::Counts InventoryIoFloor::run() const
+{
+    Counts counts;
+    for (const std::string& identifier : list(m_devicesDirectory, counts))
+        runDevice(identifier, counts);
+    return counts;
+}
+
+void InventoryIoFloor::runDevice(const std::string& identifier, Counts& counts) const
+{
+    const std::string device = join(m_devicesDirectory, identifier);
+    if (!read(join(device, "device.plist"), counts))
+        return;
+    const std::string bundles = join(device, "data/Containers/Bundle/Application");
+    const std::vector<std::string> containers = list(bundles, counts);
+    runDownloads(counts);
+    if (containers.empty())
+        return;
+    runDataContainers(identifier, counts);
+    for (const std::string& container : containers)
+        runBundleContainer(join(bundles, container), counts);
+}
+
+void InventoryIoFloor::runDownloads(Counts& counts) const
+{
+    if (m_downloadsDirectory.empty())
+        return;
+    for (const std::string& name : list(m_downloadsDirectory, counts)) {
+        if (!endsWith(name, "xcappdata"))
+            continue;
+        const std::string package = join(m_downloadsDirectory, name);
+        read(join(package, "AppDataInfo.plist"), counts);
+        if (!m_describedPackages.contains(name))
+            continue;
+        const std::string documents = join(package, "AppData/Documents");
+        survey(documents, counts);
+        struct stat status;
+        ::lstat(documents.c_str(), &status);
+    }
+}
+
+void InventoryIoFloor::runDataContainers(const std::string& identifier, Counts& counts) const
+{
+    const std::string device = join(m_devicesDirectory, identifier);
+    read(join(device, "data/Library/MobileInstallation/LastLaunchServicesMap.plist"), counts);
+    static const MappedContainers none;
+    const auto found = m_mappedContainers.find(identifier);
+    const MappedContainers& mapped = found == m_mappedContainers.end() ? none : found->second;
+    for (const std::string& container : mapped.paths) {
+        if (exists(container))
+            survey(join(container, "Documents"), counts);
+    }
+    const std::string data = join(device, "data/Containers/Data/Application");
+    for (const std::string& name : list(data, counts)) {
+        if (!mapped.names.contains(name))
+            survey(join(join(data, name), "Documents"), counts);
+    }
+}
+
+void InventoryIoFloor::runBundleContainer(const std::string& container, Counts& counts) const
+{
+    // The refresh tries the entries in name order and stops at the first with an Info.plist.
+    std::vector<std::string> entries = list(container, counts);
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+        const std::string info = join(join(container, entry), "Info.plist");
+        if (exists(info)) {
+            read(info, counts);
+            return;
+        }
+    }
+}
