@@ -1,0 +1,38 @@
+#include "URLRequest.h"
+
+#include <algorithm>
+
+URLRequest::URLRequest(QUrl url)
+    : m_url(std::move(url))
+{
+}
+
+void URLRequest::setValueForHTTPHeaderField(const QByteArray& value, const QByteArray& field)
+{
+    const auto existing = std::find_if(m_headerFields.begin(), m_headerFields.end(), [&](const HeaderField& header) {
+        return header.first.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (existing != m_headerFields.end())
+        existing->second = value;
+    else
+        m_headerFields.append({field, value});
+}
+
+std::optional<QByteArray> URLRequest::valueForHTTPHeaderField(const QByteArray& field) const
+{
+    for (const HeaderField& header : m_headerFields) {
+        if (header.first.compare(field, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return std::nullopt;
+}
+
+QNetworkRequest URLRequest::networkRequest() const
+{
+    QNetworkRequest request(m_url);
+    for (const HeaderField& header : m_headerFields)
+        request.setRawHeader(header.first, header.second);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return request;
+}

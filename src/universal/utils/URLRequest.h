@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+// One HTTP request as RemoteDownload performs it: URL, method, header
+// fields, and a body held in memory or streamed from a file. Caches are
+// never read or written, and the request gives up after its time-out
+// without any progress.
+class URLRequest {
+public:
+    using HeaderField = std::pair<QByteArray, QByteArray>;
+
+    static constexpr std::chrono::milliseconds kDefaultTimeoutInterval = std::chrono::seconds(60);
+
+    explicit URLRequest(QUrl url = {});
+
+    const QUrl& url() const { return m_url; }
+    const QByteArray& httpMethod() const { return m_httpMethod; }
+    void setHTTPMethod(const QByteArray& method) { m_httpMethod = method; }
+
+    // Sets a header field, replacing an earlier value of the same field.
+    void setValueForHTTPHeaderField(const QByteArray& value, const QByteArray& field);
+    std::optional<QByteArray> valueForHTTPHeaderField(const QByteArray& field) const;
+    const QList<HeaderField>& allHTTPHeaderFields() const { return m_headerFields; }
+
+    const QByteArray& httpBody() const { return m_httpBody; }
+    void setHTTPBody(const QByteArray& body) { m_httpBody = body; }
+    // A file whose bytes are sent as the body instead of httpBody.
+    const std::optional<QString>& httpBodyStreamPath() const { return m_httpBodyStreamPath; }
+    void setHTTPBodyStreamPath(const QString& path) { m_httpBodyStreamPath = path; }
+
+    std::chrono::milliseconds timeoutInterval() const { return m_timeoutInterval; }
+    void setTimeoutInterval(std::chrono::milliseconds interval) { m_timeoutInterval = interval; }
+
+    // The request for Qt's network access: URL, header fields and the cache settings.
+    QNetworkRequest networkRequest() const;
+
+private:
+    QUrl m_url;
+    QByteArray m_httpMethod = QByteArrayLiteral("GET");
+    QList<HeaderField> m_headerFields;
+    QByteArray m_httpBody;
+    std::optional<QString> m_httpBodyStreamPath;
+    std::chrono::milliseconds m_timeoutInterval = kDefaultTimeoutInterval;
+};

@@ -1,0 +1,449 @@
+#include "RemoteDownload.h"
+
+#include "DXLCLLogFile.h"
+#include "ReferenceServer.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Response = ReferenceServer::Response;
+
+const QByteArray kMultipartType = QByteArrayLiteral("multipart/form-data; boundary=0xKhTmLbOuNdArY");
+
+// Records every outcome; can drop the download from inside the callback, as its owner would.
+class RecordingDelegate : public RemoteDownloadDelegate {
+public:
+    struct Outcome {
+        bool failed = false;
+        std::optional<QString> text;
+        RemoteDownload* download = nullptr;
+    };
+
+    void downloadFailed(RemoteDownload* download) override
+    {
+        outcomes.push_back({true, std::nullopt, download});
+        finish(download);
+    }
+    void downloadArraySuccessful(RemoteDownload*, const QVariantList&) override { ADD_FAILURE() << "never sent"; }
+    void downloadStringSuccessful(RemoteDownload* download, const std::optional<QString>& string) override
+    {
+        outcomes.push_back({false, string, download});
+        finish(download);
+    }
+
+    std::vector<Outcome> outcomes;
+    std::unique_ptr<RemoteDownload> owned;
+    int64_t responseCode = -1;
+
+private:
+    void finish(RemoteDownload* download)
+    {
+        responseCode = download->responseCode();
+        if (owned.get() == download)
+            owned.reset();
+    }
+};
+
+class RemoteDownloadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+        logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
+        DXLCLLogFile::setPath(logPath);
+        ASSERT_TRUE(server.start());
+    }
+
+    void TearDown() override
+    {
+        RemoteDownload::setDefaultTimeoutInterval(URLRequest::kDefaultTimeoutInterval);
+        DXLCLLogFile::reset();
+    }
+
+    // Waits for the outcome, then gives a stray second one the time to show up.
+    const RecordingDelegate::Outcome& onlyOutcome(std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !delegate->outcomes.empty(); }, timeout));
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(delegate->outcomes.size(), 1u);
+        if (delegate->outcomes.empty())
+            delegate->outcomes.push_back({true, std::nullopt, nullptr});
+        return delegate->outcomes.front();
+    }
+
+    ReferenceServer::Request onlyRequest()
+    {
+        EXPECT_TRUE(server.waitForRequests(1));
+        const QList<ReferenceServer::Request> requests = server.requests();
+        EXPECT_EQ(requests.size(), 1);
+        return requests.isEmpty() ? ReferenceServer::Request() : requests.first();
+    }
+
+    QString logText() const { return QString::fromUtf8(TestSupport::readFile(logPath)); }
+
+    QTemporaryDir directory;
+    QString logPath;
+    ReferenceServer server;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+quint16 closedPort()
+{
+    QTcpServer listener;
+    EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    return listener.serverPort();
+}
+
+}
+
+TEST_F(RemoteDownloadTest, FormPostSendsTheEscapedFieldsInKeyOrder)
+{
+    const QVariantMap form{
+        {QStringLiteral("version"), QStringLiteral("1.2")},
+        {QStringLiteral("osversion"), QStringLiteral("Version 10.11.6 (Build 15G31)")},
+        {QStringLiteral("install_id"), QStringLiteral("6C0D1E8A-1B1C-4A5E-9F5B-0D3C2B1A0F9E")},
+    };
+    auto download = RemoteDownload::initWithURLPostData(server.url(QStringLiteral("/tarnwick/check_version.php")),
+                                                        form, delegate);
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->url(), server.url(QStringLiteral("/tarnwick/check_version.php")));
+
+    const ReferenceServer::Request request = onlyRequest();
+    EXPECT_EQ(request.method, QStringLiteral("POST"));
+    EXPECT_EQ(request.path, QStringLiteral("/tarnwick/check_version.php"));
+    EXPECT_EQ(request.body, QByteArrayLiteral("install_id=6C0D1E8A-1B1C-4A5E-9F5B-0D3C2B1A0F9E"
+                                              "&osversion=Version%2010.11.6%20(Build%2015G31)&version=1.2"));
+    EXPECT_EQ(request.header("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded"));
+    EXPECT_EQ(request.header("Content-Length"), QByteArray::number(request.body.size()));
+
+    const RecordingDelegate::Outcome& outcome = onlyOutcome();
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.text, std::optional<QString>(QStringLiteral("{\"compared\":0}")));
+    EXPECT_EQ(outcome.download, download.get());
+    EXPECT_EQ(download->responseCode(), 200);
+    EXPECT_EQ(download->connection(), nullptr);
+}
+
+TEST_F(RemoteDownloadTest, JsonPostSendsCompactJson)
+{
+    const QVariantMap json{
+        {QStringLiteral("name"), QStringLiteral("x y")},
+        {QStringLiteral("count"), 3},
+        {QStringLiteral("flags"), QVariantList{true, QVariant::fromValue(nullptr), 1.5}},
+    };
+    auto download = RemoteDownload::initWithURLPostJson(server.url(QStringLiteral("/json")), json, delegate);
+    ASSERT_TRUE(download);
+    const ReferenceServer::Request request = onlyRequest();
+    EXPECT_EQ(request.method, QStringLiteral("POST"));
+    EXPECT_EQ(request.body, QByteArrayLiteral("{\"count\":3,\"flags\":[true,null,1.5],\"name\":\"x y\"}"));
+    EXPECT_EQ(request.header("Content-Type"), QByteArrayLiteral("application/json"));
+    EXPECT_EQ(onlyOutcome().text, std::optional<QString>(QStringLiteral("not found")));
+}
+
+TEST_F(RemoteDownloadTest, JsonPostWithoutADictionarySendsNoBody)
+{
+    auto download = RemoteDownload::initWithURLPostJson(server.url(QStringLiteral("/json")), std::nullopt, delegate);
+    ASSERT_TRUE(download);
+    const ReferenceServer::Request request = onlyRequest();
+    EXPECT_EQ(request.method, QStringLiteral("POST"));
+    EXPECT_TRUE(request.body.isEmpty());
+    EXPECT_EQ(request.header("Content-Type"), QByteArrayLiteral("application/json"));
+    onlyOutcome();
+}
+
+TEST_F(RemoteDownloadTest, JsonThatCannotBeWrittenSendsNothing)
+{
+    const QVariantMap cases[] = {
+        {{QStringLiteral("when"), QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}},
+        {{QStringLiteral("nested"), QVariantList{qQNaN()}}},
+    };
+    for (const QVariantMap& json : cases)
+        EXPECT_EQ(RemoteDownload::initWithURLPostJson(server.url(QStringLiteral("/json")), json, delegate), nullptr);
+    EXPECT_EQ(logText().count(QStringLiteral("json serialization failed")), 2);
+
+    // The next request is the first the server sees.
+    auto probe = RemoteDownload::initWithURL(server.url(QStringLiteral("/probe")), delegate);
+    EXPECT_EQ(onlyRequest().path, QStringLiteral("/probe"));
+    EXPECT_TRUE(delegate->outcomes.empty() || delegate->outcomes.front().download == probe.get());
+}
+
+TEST_F(RemoteDownloadTest, MultipartPostMatchesTheDocumentedBodyByteForByte)
+{
+    const QByteArray file("PK\x03\x04 any bytes \r\n--0x\0\xff", 23);
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/tarnwick/bugreport_save.php")),
+                                                {{QStringLiteral("version"), QStringLiteral("1.2")}},
+                                                QStringLiteral("bugreport.zip"), file, delegate);
+    ASSERT_TRUE(download);
+
+    const QByteArray expected = QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
+                                                  "Content-Disposition: form-data; name=\"version\"\r\n"
+                                                  "\r\n"
+                                                  "1.2\r\n"
+                                                  "--0xKhTmLbOuNdArY\r\n"
+                                                  "Content-Disposition: form-data; name=\"file\"; filename=\"bugreport.zip\"\r\n"
+                                                  "Content-Type: application/octet-stream\r\n"
+                                                  "\r\n")
+                                + file + QByteArrayLiteral("\r\n--0xKhTmLbOuNdArY--\r\n");
+    const ReferenceServer::Request request = onlyRequest();
+    EXPECT_EQ(request.method, QStringLiteral("POST"));
+    EXPECT_EQ(request.body, expected);
+    EXPECT_EQ(request.header("Content-Type"), kMultipartType);
+    EXPECT_EQ(request.header("Content-Length"), QByteArray::number(expected.size()));
+    EXPECT_EQ(onlyOutcome().text, std::optional<QString>(QStringLiteral("1")));
+}
+
+TEST_F(RemoteDownloadTest, MultipartBodiesWithoutFieldsOrWithoutAFile)
+{
+    const QString url = server.url(QStringLiteral("/upload"));
+    EXPECT_EQ(RemoteDownload::urlRequestWithURL(url, {}, QStringLiteral("a.bin"), QByteArrayLiteral("AB")).httpBody(),
+              QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
+                                "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
+                                "Content-Type: application/octet-stream\r\n\r\n"
+                                "AB\r\n--0xKhTmLbOuNdArY--\r\n"));
+
+    const URLRequest fieldsOnly = RemoteDownload::urlRequestWithURL(
+        url, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral(u"wörd")}}, QStringLiteral("a.bin"),
+        std::nullopt);
+    EXPECT_EQ(fieldsOnly.httpBody(), QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
+                                                       "Content-Disposition: form-data; name=\"a\"\r\n\r\n"
+                                                       "1\r\n--0xKhTmLbOuNdArY\r\n"
+                                                       "Content-Disposition: form-data; name=\"b\"\r\n\r\n"
+                                                       "w\xc3\xb6rd\r\n--0xKhTmLbOuNdArY--\r\n"));
+    EXPECT_EQ(fieldsOnly.httpMethod(), QByteArrayLiteral("POST"));
+    EXPECT_EQ(fieldsOnly.valueForHTTPHeaderField("content-type"), std::optional<QByteArray>(kMultipartType));
+    EXPECT_EQ(fieldsOnly.timeoutInterval(), std::chrono::seconds(60));
+}
+
+TEST_F(RemoteDownloadTest, MultipartNamesCannotBreakOutOfTheirPartHeader)
+{
+    const QByteArray body = RemoteDownload::urlRequestWithURL(server.url(QStringLiteral("/upload")),
+                                                              {{QStringLiteral("a\"\r\nX-Evil: 1"), 1}},
+                                                              QStringLiteral("b\".zip"), QByteArrayLiteral("z"))
+                                .httpBody();
+    EXPECT_TRUE(body.contains("name=\"a%22%0D%0AX-Evil: 1\"\r\n"));
+    EXPECT_TRUE(body.contains("filename=\"b%22.zip\"\r\n"));
+}
+
+TEST_F(RemoteDownloadTest, StreamedMultipartSendsTheSameBodyFromAFile)
+{
+    const QString source = directory.filePath(QStringLiteral("report.zip"));
+    QByteArray file;
+    for (int index = 0; index < 200000; ++index)
+        file += static_cast<char>(index * 7);
+    TestSupport::writeFile(source, file);
+    const QString spool = directory.filePath(QStringLiteral("spool"));
+    TestSupport::makeDirectory(spool);
+    const QString url = server.url(QStringLiteral("/upload"));
+    const QVariantMap form{{QStringLiteral("version"), QStringLiteral("1.2")}};
+
+    const URLRequest streamed =
+        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), source, spool);
+    const QByteArray inMemory =
+        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), file).httpBody();
+    ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
+    EXPECT_TRUE(streamed.httpBodyStreamPath()->startsWith(spool + QStringLiteral("/mail-")));
+    EXPECT_TRUE(streamed.httpBodyStreamPath()->endsWith(QStringLiteral(".txt")));
+    EXPECT_EQ(TestSupport::readFile(*streamed.httpBodyStreamPath()), inMemory);
+    EXPECT_EQ(streamed.valueForHTTPHeaderField("Content-Length"),
+              std::optional<QByteArray>(QByteArray::number(inMemory.size())));
+
+    auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+    EXPECT_EQ(download->url(), QStringLiteral("/upload"));
+    const ReferenceServer::Request request = onlyRequest();
+    EXPECT_EQ(request.body, inMemory);
+    EXPECT_EQ(request.header("Content-Type"), kMultipartType);
+    onlyOutcome();
+    EXPECT_TRUE(QFileInfo::exists(*streamed.httpBodyStreamPath())) << "the body file stays";
+}
+
+TEST_F(RemoteDownloadTest, GetAndDeleteSendNoBody)
+{
+    auto get = RemoteDownload::initWithURL(server.url(QStringLiteral("/tarnwick/apphelp.php?app=1")), delegate);
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto remove = RemoteDownload::initWithURLDeleteData(server.url(QStringLiteral("/items")),
+                                                        {{QStringLiteral("id"), QStringLiteral("7 8")}}, delegate);
+    ASSERT_TRUE(server.waitForRequests(2));
+    const QList<ReferenceServer::Request> requests = server.requests();
+    EXPECT_EQ(requests[0].method, QStringLiteral("GET"));
+    EXPECT_EQ(requests[0].query, QStringLiteral("app=1"));
+    EXPECT_TRUE(requests[0].body.isEmpty());
+    EXPECT_EQ(requests[1].method, QStringLiteral("DELETE"));
+    EXPECT_EQ(requests[1].query, QStringLiteral("id=7%208"));
+    EXPECT_TRUE(requests[1].body.isEmpty());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate->outcomes.size() == 2; }));
+    EXPECT_TRUE(delegate->outcomes[0].text->contains(QStringLiteral("Help")));
+}
+
+TEST_F(RemoteDownloadTest, AnEmptyBodyIsTheEmptyTextNotNothing)
+{
+    server.respond(QStringLiteral("/empty"), Response{200, {{"Content-Type", "text/plain; charset=utf-8"}}, {}});
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/empty")), delegate);
+    const RecordingDelegate::Outcome& outcome = onlyOutcome();
+    EXPECT_FALSE(outcome.failed);
+    ASSERT_TRUE(outcome.text.has_value());
+    EXPECT_TRUE(outcome.text->isEmpty());
+}
+
+TEST_F(RemoteDownloadTest, TheResponseCharsetDecidesHowTheBodyIsDecoded)
+{
+    struct Case {
+        QByteArray contentType;
+        QByteArray body;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=windows-1251", "\xcf\xf0\xe8\xe2\xe5\xf2", QStringLiteral(u"Привет")},
+        {"text/html;charset=\"ISO-8859-1\"", "caf\xe9", QStringLiteral(u"café")},
+        {"text/plain; Charset=Shift_JIS", "\x93\xfa\x96\x7b", QStringLiteral(u"日本")},
+        {"text/plain; format=flowed; charset=KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", QStringLiteral(u"Привет")},
+        {"text/plain", "Gr\xc3\xbc\xc3\x9f" "e", QStringLiteral(u"Grüße")},
+        {"text/plain; charset=x-unknown-42", "plain 7-bit", QStringLiteral("plain 7-bit")},
+        {"text/plain; charset=x-unknown-42", "caf\xe9", std::nullopt},
+        {"text/plain; charset=utf-8", "caf\xe9", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        server.respond(QStringLiteral("/text"), Response{200, {{"Content-Type", c.contentType}}, c.body});
+        delegate->outcomes.clear();
+        auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/text")), delegate);
+        const RecordingDelegate::Outcome& outcome = onlyOutcome();
+        EXPECT_FALSE(outcome.failed) << c.contentType.toStdString();
+        EXPECT_EQ(outcome.text, c.text) << c.contentType.toStdString();
+        EXPECT_EQ(download->receivedData(), c.body);
+    }
+    EXPECT_FALSE(logText().contains(QStringLiteral("ERR"))) << "undecodable text is no error";
+}
+
+TEST_F(RemoteDownloadTest, AnErrorStatusArrivesAsText)
+{
+    server.respond(QStringLiteral("/broken"), Response{500, {{"Content-Type", "text/html"}}, "<h1>boom</h1>"});
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/broken")), delegate);
+    const RecordingDelegate::Outcome& outcome = onlyOutcome();
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.text, std::optional<QString>(QStringLiteral("<h1>boom</h1>")));
+    EXPECT_EQ(download->responseCode(), 500);
+}
+
+TEST_F(RemoteDownloadTest, ARefusedConnectionFailsOnce)
+{
+    auto download = RemoteDownload::initWithURL(
+        QStringLiteral("http://127.0.0.1:%1/tarnwick/check_version.php").arg(closedPort()), delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Connection refused")));
+}
+
+TEST_F(RemoteDownloadTest, AServerThatNeverAnswersTimesOut)
+{
+    RemoteDownload::setDefaultTimeoutInterval(std::chrono::milliseconds(500));
+    server.respond(QStringLiteral("/silent"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
+    auto download = RemoteDownload::initWithURLPostData(server.url(QStringLiteral("/silent")),
+                                                        {{QStringLiteral("a"), QStringLiteral("b")}}, delegate);
+    EXPECT_EQ(download->request().timeoutInterval(), std::chrono::milliseconds(500));
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error The request timed out (500 ms without progress)")));
+}
+
+TEST_F(RemoteDownloadTest, AConnectionResetInTheMiddleOfTheBodyFailsOnce)
+{
+    server.respond(QStringLiteral("/reset"), Response{200, {{"Content-Type", "text/plain"}}, QByteArray(4000, 'r'),
+                                                      ReferenceServer::Mode::Reset});
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/reset")), delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error")));
+}
+
+TEST_F(RemoteDownloadTest, AFiftyMegabyteBodyArrivesWhole)
+{
+    constexpr qint64 size = 50LL * 1024 * 1024;
+    server.respond(QStringLiteral("/large"), Response{200, {{"Content-Type", "text/plain"}}, {},
+                                                      ReferenceServer::Mode::Large, size});
+    const uint64_t before = RemoteDownload::totalDataUsage();
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/large")), delegate);
+    const RecordingDelegate::Outcome& outcome = onlyOutcome(std::chrono::seconds(120));
+    ASSERT_TRUE(outcome.text.has_value());
+    EXPECT_EQ(outcome.text->size(), size);
+    EXPECT_EQ(outcome.text->count(u'x'), size);
+    EXPECT_EQ(RemoteDownload::totalDataUsage() - before, static_cast<uint64_t>(size));
+}
+
+TEST_F(RemoteDownloadTest, AURLThatCannotBeRequestedFailsAfterTheInitialiserReturned)
+{
+    for (const QString& url : {QStringLiteral("not a url"), QStringLiteral("ftp://127.0.0.1/file"), QString()}) {
+        delegate->outcomes.clear();
+        auto download = RemoteDownload::initWithURL(url, delegate);
+        ASSERT_TRUE(download);
+        EXPECT_TRUE(delegate->outcomes.empty()) << "told on the next pass of the event loop";
+        EXPECT_TRUE(onlyOutcome().failed) << url.toStdString();
+        EXPECT_EQ(delegate->outcomes.front().download, download.get());
+    }
+    EXPECT_EQ(logText().count(QStringLiteral("failed to create connection")), 3);
+}
+
+TEST_F(RemoteDownloadTest, DestroyingADownloadCancelsItSilently)
+{
+    server.respond(QStringLiteral("/silent"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
+    ASSERT_TRUE(server.waitForRequests(1));
+    download.reset();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(delegate->outcomes.empty());
+
+    auto failing = RemoteDownload::initWithURL(QStringLiteral("not a url"), delegate);
+    failing.reset();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(delegate->outcomes.empty());
+}
+
+TEST_F(RemoteDownloadTest, TheDelegateMayDropTheDownloadInItsCallback)
+{
+    delegate->owned = RemoteDownload::initWithURL(server.url(QStringLiteral("/tarnwick/bugreport.php")), delegate);
+    EXPECT_FALSE(onlyOutcome().failed);
+    EXPECT_EQ(delegate->owned, nullptr);
+    EXPECT_EQ(delegate->responseCode, 200);
+
+    delegate->outcomes.clear();
+    delegate->owned = RemoteDownload::initWithURL(
+        QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_EQ(delegate->owned, nullptr);
+}
+
+TEST_F(RemoteDownloadTest, AGoneDelegateHearsNothing)
+{
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/tarnwick/bugreport.php")), delegate);
+    std::weak_ptr<RecordingDelegate> watcher = delegate;
+    delegate.reset();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return download->connection() == nullptr; }));
+    EXPECT_TRUE(watcher.expired());
+    delegate = std::make_shared<RecordingDelegate>();
+}
+
+TEST(RemoteDownloadDataUsage, FormatsInBinaryStepsUpToGigabytes)
+{
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0.0 b"},
+        {1024, "1024.0 b"},
+        {1025, "1.0 Kb"},
+        {1536, "1.5 Kb"},
+        {5ULL << 20, "5.0 Mb"},
+        {3ULL << 30, "3.0 Gb"},
+        {5ULL << 40, "5120.0 Gb"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemoteDownload::formattedDataUsage(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+    EXPECT_EQ(RemoteDownload::formattedTotalDataUsage(),
+              RemoteDownload::formattedDataUsage(RemoteDownload::totalDataUsage()));
+}
