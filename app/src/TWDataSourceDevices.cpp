@@ -1,0 +1,148 @@
+#include "TWDataSourceDevices.h"
+
+#include "TWNotifications.h"
+#include "TWSimulatorDevice.h"
+#include "TWSimulatorOrganizer.h"
+
+#include "Bundle.h"
+#include "Formatter.h"
+#include "NotificationCenter.h"
+
+#include <QSize>
+
+namespace {
+
+// An image resource of the application by its name.
+QIcon imageNamed(const QString& name)
+{
+    const std::optional<QString> path = Bundle::mainBundle()->pathForResource(name, QStringLiteral("png"));
+    return path ? QIcon(*path) : QIcon();
+}
+
+}
+
+std::unique_ptr<TWDataSourceDevices> TWDataSourceDevices::dataSourceForOrganizer(
+    std::shared_ptr<TWSimulatorOrganizer> organizer)
+{
+    return std::make_unique<TWDataSourceDevices>(std::move(organizer));
+}
+
+QString TWDataSourceDevices::columnIdentifier(int column)
+{
+    switch (column) {
+    case NameColumn:
+        return QStringLiteral("name");
+    case ApplicationsColumn:
+        return QStringLiteral("applications");
+    case RuntimeColumn:
+        return QStringLiteral("runtime");
+    default:
+        return {};
+    }
+}
+
+TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> organizer, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_organizer(std::move(organizer))
+    , m_devices(m_organizer ? m_organizer->devices() : nullptr)
+    , m_iphoneImage(imageNamed(QStringLiteral("iphone")))
+    , m_ipadImage(imageNamed(QStringLiteral("ipad")))
+{
+}
+
+void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer)
+{
+    beginResetModel();
+    m_organizer = std::move(organizer);
+    m_devices = m_organizer ? m_organizer->devices() : nullptr;
+    endResetModel();
+}
+
+void TWDataSourceDevices::reloadData()
+{
+    beginResetModel();
+    m_devices = m_organizer ? m_organizer->devices() : nullptr;
+    endResetModel();
+}
+
+int TWDataSourceDevices::heightOfRow(int) const
+{
+    return 20;
+}
+
+void TWDataSourceDevices::tableViewSelectionDidChange()
+{
+    NotificationCenter::defaultCenter()->postNotificationName(kNotifyDeviceChanged);
+}
+
+int TWDataSourceDevices::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_devices)
+        return 0;
+    return static_cast<int>(m_devices->size());
+}
+
+int TWDataSourceDevices::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TWDataSourceDevices::data(const QModelIndex& index, int role) const
+{
+    const std::shared_ptr<TWSimulatorDevice> device = deviceAtRow(index.row());
+    if (!device || index.parent().isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return textForColumn(index.column(), *device);
+    case Qt::DecorationRole:
+        if (index.column() == NameColumn)
+            return device->isIphone() ? m_iphoneImage : m_ipadImage;
+        return {};
+    case Qt::ToolTipRole:
+        return device->deviceUID();
+    case Qt::SizeHintRole:
+        return QSize(-1, heightOfRow(index.row()));
+    default:
+        return {};
+    }
+}
+
+QVariant TWDataSourceDevices::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn:
+        return tr("Device");
+    case ApplicationsColumn:
+        return tr("Applications");
+    case RuntimeColumn:
+        return tr("Runtime");
+    default:
+        return {};
+    }
+}
+
+std::shared_ptr<TWSimulatorDevice> TWDataSourceDevices::deviceAtRow(int row) const
+{
+    if (!m_devices || row < 0 || static_cast<std::size_t>(row) >= m_devices->size())
+        return nullptr;
+    return (*m_devices)[static_cast<std::size_t>(row)];
+}
+
+QString TWDataSourceDevices::textForColumn(int column, const TWSimulatorDevice& device) const
+{
+    switch (column) {
+    case NameColumn:
+        return device.deviceName().value_or(QString());
+    case ApplicationsColumn: {
+        const std::size_t count = device.countOfApplications();
+        return count > 0 ? Formatter::format("%d applications", count) : QString();
+    }
+    case RuntimeColumn:
+        return device.deviceRunTime();
+    default:
+        return {};
+    }
+}

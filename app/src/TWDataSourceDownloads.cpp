@@ -1,0 +1,108 @@
+#include "TWDataSourceDownloads.h"
+
+#include "TWNotifications.h"
+#include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
+
+#include "Formatter.h"
+#include "NotificationCenter.h"
+
+std::unique_ptr<TWDataSourceDownloads> TWDataSourceDownloads::dataSourceFor(
+    const std::shared_ptr<TWSimulatorApplication>& application)
+{
+    return std::make_unique<TWDataSourceDownloads>(application ? application->downloadContainers() : std::nullopt);
+}
+
+QString TWDataSourceDownloads::columnIdentifier(int column)
+{
+    switch (column) {
+    case DateColumn:
+        return QStringLiteral("date");
+    case InfoColumn:
+        return QStringLiteral("info");
+    case VersionColumn:
+        return QStringLiteral("version");
+    default:
+        return {};
+    }
+}
+
+TWDataSourceDownloads::TWDataSourceDownloads(std::optional<DataContainerList> downloadContainers, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_downloadContainers(std::move(downloadContainers))
+    , m_rows(m_downloadContainers.value_or(DataContainerList()))
+{
+}
+
+void TWDataSourceDownloads::changeApplication(const std::shared_ptr<TWSimulatorApplication>& application)
+{
+    m_downloadContainers = application ? application->downloadContainers() : std::nullopt;
+    NotificationCenter::defaultCenter()->postNotificationName(NotifyDownloadChanged);
+}
+
+void TWDataSourceDownloads::reloadData()
+{
+    beginResetModel();
+    m_rows = m_downloadContainers.value_or(DataContainerList());
+    endResetModel();
+}
+
+void TWDataSourceDownloads::tableViewSelectionDidChange()
+{
+    NotificationCenter::defaultCenter()->postNotificationName(NotifyDownloadChanged);
+}
+
+int TWDataSourceDownloads::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TWDataSourceDownloads::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TWDataSourceDownloads::data(const QModelIndex& index, int role) const
+{
+    if (index.parent().isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const TWSimulatorDataContainer& package = *m_rows[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return textForColumn(index.column(), package);
+    case Qt::ToolTipRole:
+        return package.containerDirectory();
+    default:
+        return {};
+    }
+}
+
+QVariant TWDataSourceDownloads::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case DateColumn:
+        return tr("Date");
+    case InfoColumn:
+        return tr("Contents");
+    case VersionColumn:
+        return tr("Version");
+    default:
+        return {};
+    }
+}
+
+QString TWDataSourceDownloads::textForColumn(int column, const TWSimulatorDataContainer& package) const
+{
+    switch (column) {
+    case DateColumn:
+        return Formatter::format("%@", package.lastModifiedDate());
+    case InfoColumn:
+        return Formatter::format("%d files (%@)", package.fileCount(), package.formatTotalFileSize());
+    case VersionColumn:
+        return package.appVersion().value_or(QString());
+    default:
+        return {};
+    }
+}

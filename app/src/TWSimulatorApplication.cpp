@@ -1,0 +1,241 @@
+#include "TWSimulatorApplication.h"
+
+#include "Bundle.h"
+#include "FileManager.h"
+#include "Formatter.h"
+#include "Localization.h"
+#include "PropertyListReader.h"
+#include "StandardPaths.h"
+#include "TWPropertyListValue.h"
+#include "TWSimulatorDataContainer.h"
+#include "TWSimulatorDevice.h"
+
+namespace {
+
+QString none()
+{
+    return Localization::localizedString(QStringLiteral("None"));
+}
+
+// Decodes an icon file; a file that is not an image adds nothing.
+void appendImage(QList<QImage>& images, const QString& path)
+{
+    QImage image(path);
+    if (!image.isNull())
+        images.append(image);
+}
+
+bool isPackageName(const QString& name)
+{
+    return name.endsWith(QStringLiteral("xcappdata"));
+}
+
+}
+
+TWSimulatorApplication::TWSimulatorApplication(const std::shared_ptr<TWSimulatorDevice>& device, QString bundleUID)
+    : m_device(device)
+    , m_bundleUID(std::move(bundleUID))
+    , m_applicationBundlePath(device ? device->applicationBundlePath() : QString())
+{
+}
+
+std::shared_ptr<TWSimulatorApplication> TWSimulatorApplication::applicationFor(
+    const std::shared_ptr<TWSimulatorDevice>& device, const QString& bundleUID)
+{
+    auto application = std::make_shared<TWSimulatorApplication>(device, bundleUID);
+    application->readBundle();
+    return application;
+}
+
+void TWSimulatorApplication::readBundle()
+{
+    const QString container = Formatter::format("%@/%@", m_applicationBundlePath, m_bundleUID);
+    for (const QString& entry : FileManager::contentsOfDirectory(container)) {
+        m_bundleDirectory = entry;
+        const QString file = infofile();
+        if (FileManager::fileExists(file)) {
+            m_info = PropertyListReader::readDictionaryFile(file);
+            return;
+        }
+    }
+}
+
+std::optional<QString> TWSimulatorApplication::downloadContainerDirectory()
+{
+    return StandardPaths::downloadsDirectory();
+}
+
+TWSimulatorApplication::DownloadContainerMap TWSimulatorApplication::allDownloadContainers()
+{
+    DownloadContainerMap containers;
+    const std::optional<QString> downloads = downloadContainerDirectory();
+    if (!downloads)
+        return containers;
+    for (const QString& name : FileManager::contentsOfDirectory(*downloads)) {
+        if (!isPackageName(name))
+            continue;
+        if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
+            containers[package->appIdentifier()].push_back(std::move(package));
+    }
+    return containers;
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWSimulatorApplication::lastDataContainer() const
+{
+    std::lock_guard locker(m_lock);
+    return m_lastDataContainer;
+}
+
+std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::downloadContainers() const
+{
+    std::lock_guard locker(m_lock);
+    return m_downloadContainers;
+}
+
+void TWSimulatorApplication::setDownloadContainers(std::optional<DataContainerList> downloadContainers)
+{
+    std::lock_guard locker(m_lock);
+    m_downloadContainers = std::move(downloadContainers);
+}
+
+QString TWSimulatorApplication::appIdentifier() const
+{
+    return infoForKey(QStringLiteral("CFBundleIdentifier"), none());
+}
+
+std::optional<QString> TWSimulatorApplication::applicationName() const
+{
+    if (!m_info)
+        return std::nullopt;
+    if (std::optional<QString> displayName = TWPropertyListValue::stringForKey(*m_info, QStringLiteral("CFBundleDisplayName")))
+        return displayName;
+    return TWPropertyListValue::stringForKey(*m_info, QStringLiteral("CFBundleName"));
+}
+
+QString TWSimulatorApplication::version() const
+{
+    return infoForKey(QStringLiteral("CFBundleShortVersionString"), none());
+}
+
+QString TWSimulatorApplication::build() const
+{
+    return infoForKey(QStringLiteral("CFBundleVersion"), none());
+}
+
+QString TWSimulatorApplication::infoForKey(const QString& key, const QString& missing) const
+{
+    if (!m_info)
+        return missing;
+    return TWPropertyListValue::stringForKey(*m_info, key).value_or(missing);
+}
+
+QString TWSimulatorApplication::bundlePath() const
+{
+    if (!m_bundleDirectory)
+        return Formatter::format("%@/%@", m_applicationBundlePath, m_bundleUID);
+    return Formatter::format("%@/%@/%@", m_applicationBundlePath, m_bundleUID, *m_bundleDirectory);
+}
+
+QString TWSimulatorApplication::infofile() const
+{
+    return Formatter::format("%@/Info.plist", bundlePath());
+}
+
+QList<QImage> TWSimulatorApplication::iconsForInfo(const QString& key) const
+{
+    QList<QImage> images;
+    const std::optional<QVariantMap> iconSets = m_info ? TWPropertyListValue::dictionaryForKey(*m_info, key) : std::nullopt;
+    if (!iconSets)
+        return images;
+    const QString bundle = bundlePath();
+    for (const QVariant& iconSet : *iconSets) {
+        if (iconSet.typeId() != QMetaType::QVariantMap)
+            continue;
+        const std::optional<QStringList> names =
+            TWPropertyListValue::stringsForKey(iconSet.toMap(), QStringLiteral("CFBundleIconFiles"));
+        for (const QString& name : names.value_or(QStringList())) {
+            const QString highResolution = Formatter::format("%@/%@@2x.png", bundle, name);
+            const QString plain = Formatter::format("%@/%@.png", bundle, name);
+            if (FileManager::fileExists(highResolution))
+                appendImage(images, highResolution);
+            else if (FileManager::fileExists(plain))
+                appendImage(images, plain);
+        }
+    }
+    return images;
+}
+
+QImage TWSimulatorApplication::icon() const
+{
+    for (const QString& key : {QStringLiteral("CFBundleIcons~ipad"), QStringLiteral("CFBundleIcons")}) {
+        const QList<QImage> icons = iconsForInfo(key);
+        if (!icons.isEmpty())
+            return icons.first();
+    }
+    const std::optional<QString> missing = Bundle::mainBundle()->pathForResource(QStringLiteral("missing"), QStringLiteral("png"));
+    return missing ? QImage(*missing) : QImage();
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWSimulatorApplication::dataContainer()
+{
+    const std::shared_ptr<TWSimulatorDevice> owner = device();
+    std::shared_ptr<TWSimulatorDataContainer> container =
+        owner ? owner->appsDataContainers().value(appIdentifier()) : nullptr;
+    noticeDataContainer(container);
+    return container;
+}
+
+void TWSimulatorApplication::noticeDataContainer(std::shared_ptr<TWSimulatorDataContainer> container)
+{
+    std::lock_guard locker(m_lock);
+    m_lastDataContainer = std::move(container);
+}
+
+std::weak_ordering TWSimulatorApplication::compareToApplication(const TWSimulatorApplication& application) const
+{
+    const std::shared_ptr<TWSimulatorDataContainer> mine = lastDataContainer();
+    const std::shared_ptr<TWSimulatorDataContainer> theirs = application.lastDataContainer();
+    if (mine || theirs) {
+        if (!mine || !theirs)
+            return mine ? std::weak_ordering::less : std::weak_ordering::greater;
+        const std::optional<QDateTime>& myDate = mine->lastModifiedDate();
+        const std::optional<QDateTime>& theirDate = theirs->lastModifiedDate();
+        if (!myDate || !theirDate)
+            return theirDate.has_value() <=> myDate.has_value();
+        if (*myDate == *theirDate)
+            return std::weak_ordering::equivalent;
+        // Most recent first.
+        return *myDate > *theirDate ? std::weak_ordering::less : std::weak_ordering::greater;
+    }
+    const std::optional<QString> myName = applicationName();
+    const std::optional<QString> theirName = application.applicationName();
+    if (myName && theirName)
+        return QString::compare(*myName, *theirName) <=> 0;
+    return theirName.has_value() <=> myName.has_value();
+}
+
+void TWSimulatorApplication::noticeDownloadContainers(const DownloadContainerMap& containers)
+{
+    const auto found = containers.constFind(appIdentifier());
+    if (found != containers.constEnd())
+        setDownloadContainers(*found);
+}
+
+std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::findDownloadContainers()
+{
+    const std::optional<QString> downloads = downloadContainerDirectory();
+    if (!downloads) {
+        setDownloadContainers(std::nullopt);
+        return std::nullopt;
+    }
+    const QString identifier = appIdentifier();
+    DataContainerList packages;
+    for (const QString& name : FileManager::contentsOfDirectory(*downloads)) {
+        if (!name.startsWith(identifier) || !isPackageName(name))
+            continue;
+        if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
+            packages.push_back(std::move(package));
+    }
+    setDownloadContainers(packages);
+    return packages;
+}

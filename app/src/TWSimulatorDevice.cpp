@@ -1,0 +1,265 @@
+#include "TWSimulatorDevice.h"
+
+#include "Bundle.h"
+#include "DXLCLLogFile.h"
+#include "FileManager.h"
+#include "Formatter.h"
+#include "Localization.h"
+#include "PropertyListReader.h"
+#include "SecurityScopedBookmark.h"
+#include "StandardPaths.h"
+#include "TWPropertyListValue.h"
+#include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
+#include "UserDefaults.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Resolves the stored grant and starts using it; access is kept for the whole run.
+void startAccessWithStoredBookmark()
+{
+    const std::optional<QByteArray> bookmark =
+        UserDefaults::standardUserDefaults().dataForKey(kSimulatorDeviceDirectorySecureBookmark);
+    if (!bookmark) {
+        DXLogInfo("No Security Bookmark");
+        return;
+    }
+    const std::optional<QString> resolved = SecurityScopedBookmark::resolveBookmarkData(*bookmark);
+    if (resolved && SecurityScopedBookmark::startAccessing(*resolved))
+        DXLogInfo("Used Security Bookmark for %@", resolved);
+    else
+        DXLogInfo("Failed to use Security Bookmark for %@", resolved);
+}
+
+// Whether the text occurs in the path as whole components: "/Containers/org.app" matches
+// in ".../Containers/org.app/Data" but not in ".../Containers/org.application".
+qsizetype indexOfComponents(const QString& path, const QString& text)
+{
+    for (qsizetype index = path.indexOf(text); index >= 0; index = path.indexOf(text, index + 1)) {
+        const qsizetype end = index + text.size();
+        if (end == path.size() || path[end] == u'/')
+            return index;
+    }
+    return -1;
+}
+
+}
+
+TWSimulatorDevice::TWSimulatorDevice(QString identifier)
+    : m_identifier(std::move(identifier))
+{
+}
+
+QString TWSimulatorDevice::guessBasePath()
+{
+    QString home = StandardPaths::homeDirectory();
+    if (const std::optional<QString> bundleIdentifier = Bundle::mainBundle()->bundleIdentifier()) {
+        const qsizetype container = indexOfComponents(home, QStringLiteral("Library/Containers/") + *bundleIdentifier);
+        if (container >= 0)
+            home.truncate(container);
+    }
+    return StandardPaths::appendingPathComponent(home, QStringLiteral("Library/Developer/CoreSimulator/Devices"));
+}
+
+QString TWSimulatorDevice::basePath()
+{
+    return guessBasePath();
+}
+
+bool TWSimulatorDevice::requiresAccessAuthorization()
+{
+    static std::atomic<bool> bookmarkResolved = false;
+    const QString base = guessBasePath();
+    if (!bookmarkResolved.exchange(true))
+        startAccessWithStoredBookmark();
+
+    const bool readable = FileManager::isReadableDirectory(base);
+    if (readable)
+        DXLogInfo("Readable %@", base);
+    else
+        DXLogInfo("Failed %@", base);
+    return !readable;
+}
+
+std::shared_ptr<TWSimulatorDevice> TWSimulatorDevice::deviceForIdentifier(const QString& identifier)
+{
+    auto device = std::make_shared<TWSimulatorDevice>(identifier);
+    if (!device->findApps())
+        return nullptr;
+    return device;
+}
+
+QString TWSimulatorDevice::path() const
+{
+    return Formatter::format("%@/%@", basePath(), m_identifier);
+}
+
+QString TWSimulatorDevice::applicationBundlePath() const
+{
+    return Formatter::format("%@/%@/data/Containers/Bundle/Application", basePath(), m_identifier);
+}
+
+QString TWSimulatorDevice::applicationDataContainerPath() const
+{
+    return Formatter::format("%@/%@/data/Containers/Data/Application", basePath(), m_identifier);
+}
+
+QString TWSimulatorDevice::applicationLaunchMapPath() const
+{
+    return Formatter::format("%@/%@/data/Library/MobileInstallation/LastLaunchServicesMap.plist", basePath(),
+                             m_identifier);
+}
+
+QString TWSimulatorDevice::deviceUID() const
+{
+    return TWPropertyListValue::stringForKey(m_info, QStringLiteral("UDID"))
+        .value_or(Localization::localizedString(QStringLiteral("None")));
+}
+
+QString TWSimulatorDevice::deviceType() const
+{
+    return lastElemForKey(QStringLiteral("deviceType"), Localization::localizedString(QStringLiteral("None")));
+}
+
+QString TWSimulatorDevice::deviceRunTime() const
+{
+    QString runtime = lastElemForKey(QStringLiteral("runtime"), Localization::localizedString(QStringLiteral("Unknown")));
+    if (runtime.startsWith(QStringLiteral("iOS-")))
+        runtime.remove(0, 4);
+    return runtime.replace(u'-', u'.');
+}
+
+QString TWSimulatorDevice::lastElemForKey(const QString& key, const QString& missing) const
+{
+    const std::optional<QString> value = TWPropertyListValue::stringForKey(m_info, key);
+    if (!value)
+        return missing;
+    return value->section(u'.', -1);
+}
+
+bool TWSimulatorDevice::isIphone() const
+{
+    return m_name && m_name->contains(QStringLiteral("iPhone"));
+}
+
+bool TWSimulatorDevice::isSameDevice(const std::shared_ptr<const TWSimulatorDevice>& device) const
+{
+    return device && device->identifier() == m_identifier;
+}
+
+std::weak_ordering TWSimulatorDevice::compareToDevice(const TWSimulatorDevice& device) const
+{
+    // Descending runtime: this device comes first when the other's text is smaller.
+    if (const int runtime = QString::compare(device.deviceRunTime(), deviceRunTime()); runtime != 0)
+        return runtime < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (countOfApplications() != device.countOfApplications())
+        return countOfApplications() > device.countOfApplications() ? std::weak_ordering::less
+                                                                     : std::weak_ordering::greater;
+    if (m_name && device.m_name)
+        return QString::compare(*m_name, *device.m_name) <=> 0;
+    return device.m_name.has_value() <=> m_name.has_value();
+}
+
+std::size_t TWSimulatorDevice::countOfApplications() const
+{
+    return m_applications ? m_applications->size() : 0;
+}
+
+bool TWSimulatorDevice::findApps()
+{
+    // Applications refer back to their device, so only a shared device can own them.
+    const std::shared_ptr<TWSimulatorDevice> self = weak_from_this().lock();
+    if (!self)
+        return false;
+    std::optional<QVariantMap> info = PropertyListReader::readDictionaryFile(Formatter::format("%@/device.plist", path()));
+    if (!info)
+        return false;
+    m_info = std::move(*info);
+    m_name = TWPropertyListValue::stringForKey(m_info, QStringLiteral("name"));
+
+    const QStringList bundleContainers = FileManager::contentsOfDirectory(applicationBundlePath());
+    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
+    if (bundleContainers.isEmpty()) {
+        m_applications.reset();
+        return true;
+    }
+
+    const DataContainerMap dataContainers = appsDataContainers();
+    ApplicationList applications;
+    applications.reserve(bundleContainers.size());
+    for (const QString& bundleUID : bundleContainers) {
+        std::shared_ptr<TWSimulatorApplication> application = TWSimulatorApplication::applicationFor(self, bundleUID);
+        application->noticeDataContainer(dataContainers.value(application->appIdentifier()));
+        application->noticeDownloadContainers(downloads);
+        applications.push_back(std::move(application));
+    }
+    std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
+        return a->compareToApplication(*b) < 0;
+    });
+    m_applications = std::move(applications);
+    return true;
+}
+
+std::shared_ptr<TWSimulatorApplication> TWSimulatorDevice::applicationAtIndex(std::size_t index) const
+{
+    if (index >= countOfApplications())
+        return nullptr;
+    return (*m_applications)[index];
+}
+
+std::optional<QString> TWSimulatorDevice::applicationNameAtIndex(std::size_t index) const
+{
+    if (const std::shared_ptr<TWSimulatorApplication> application = applicationAtIndex(index))
+        return application->applicationName();
+    return std::nullopt;
+}
+
+std::optional<QImage> TWSimulatorDevice::applicationIconAtIndex(std::size_t index) const
+{
+    if (const std::shared_ptr<TWSimulatorApplication> application = applicationAtIndex(index))
+        return application->icon();
+    return std::nullopt;
+}
+
+std::shared_ptr<TWSimulatorApplication>
+TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identifier) const
+{
+    if (!identifier || !m_applications)
+        return nullptr;
+    const auto found = std::find_if(m_applications->begin(), m_applications->end(),
+                                    [&](const auto& application) { return application->appIdentifier() == *identifier; });
+    return found == m_applications->end() ? nullptr : *found;
+}
+
+TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() const
+{
+    DataContainerMap containers;
+    QSet<QString> mappedContainerUIDs;
+    const std::optional<QVariantMap> launchMap = PropertyListReader::readDictionaryFile(applicationLaunchMapPath());
+    const std::optional<QVariantMap> user =
+        launchMap ? TWPropertyListValue::dictionaryForKey(*launchMap, QStringLiteral("User")) : std::nullopt;
+    if (user) {
+        for (const QVariant& appInfo : *user) {
+            if (appInfo.typeId() != QMetaType::QVariantMap)
+                continue;
+            if (auto container = TWSimulatorDataContainer::containerForAppInfo(appInfo.toMap())) {
+                mappedContainerUIDs.insert(container->containerUID());
+                containers.insert(container->appIdentifier(), std::move(container));
+            }
+        }
+    }
+
+    const QString dataContainerPath = applicationDataContainerPath();
+    for (const QString& name : FileManager::contentsOfDirectory(dataContainerPath)) {
+        if (mappedContainerUIDs.contains(name))
+            continue;
+        if (auto container = TWSimulatorDataContainer::containerFor(name, dataContainerPath))
+            containers.insert(container->appIdentifier(), std::move(container));
+    }
+    return containers;
+}
