@@ -20,4 +20,10 @@ public:
     static std::shared_ptr<TWSimulatorOrganizer> organizer();
     // The application keeps no settings store here: always null.
     static std::shared_ptr<QVariantMap> settings();
+
+    // Asks with a save panel where to put the Swift form of the marker snippet
+    // (resource "needle.swifttt") and writes it there unchanged; nothing when cancelled.
+    static void saveSwiftFile();
+    // The same for the Objective-C header form (resource "needle.hhh").
+    static void saveHeaderFile();
 };
