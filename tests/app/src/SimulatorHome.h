@@ -1,0 +1,73 @@
+#pragma once
+
+#include "PropertyListWriter.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <utility>
+
+// A temporary user home for inventory tests: HOME and XDG_CONFIG_HOME point
+// into it (so the devices directory and Downloads are inside), and the log
+// file and the user defaults live in it too. Builders write the simulator's
+// on-disk layout with property lists in binary or XML form.
+class SimulatorHome {
+public:
+    using Format = PropertyListWriter::Format;
+    using Files = QMap<QString, QByteArray>;
+
+    SimulatorHome();
+    ~SimulatorHome();
+    SimulatorHome(const SimulatorHome&) = delete;
+    SimulatorHome& operator=(const SimulatorHome&) = delete;
+
+    bool isValid() const { return m_directory.isValid(); }
+    QString home() const { return m_directory.path(); }
+    QString devicesPath() const;
+    QString downloadsPath() const;
+    QString logPath() const;
+    // The logged messages in order, each as "INFO Refresh Start …".
+    QStringList logMessages() const;
+
+    static QVariantMap deviceInfo(const QString& name, const QString& udid, const QString& runtime,
+                                  const QString& deviceType = QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPhone-6s"));
+    static QVariantMap appInfo(const QString& identifier, const QString& name, const QString& version = QStringLiteral("1.0"),
+                               const QString& build = QStringLiteral("1"));
+
+    // A device directory with device.plist; returns the device directory.
+    QString addDevice(const QString& identifier, const QVariant& info, Format format = Format::Binary);
+    // A bundle container holding a bundle directory with Info.plist; returns the bundle directory.
+    QString addApplication(const QString& device, const QString& bundleUID, const QVariant& info,
+                           const QString& bundleName = QStringLiteral("App.app"), Format format = Format::Binary);
+    QString bundleContainerPath(const QString& device, const QString& bundleUID) const;
+    // A data container whose Documents holds the files; returns the container directory.
+    QString addDataContainer(const QString& device, const QString& containerUID, const Files& documents);
+    QString dataContainerPath(const QString& device, const QString& containerUID) const;
+    // LastLaunchServicesMap.plist with the given top level.
+    void writeLaunchMap(const QString& device, const QVariant& map, Format format = Format::Binary);
+    // A launch-services "User" entry.
+    static QVariantMap launchEntry(const QString& identifier, const QString& container);
+    // A package in Downloads with AppDataInfo.plist and AppData/Documents; returns the package directory.
+    QString addPackage(const QString& name, const QVariant& description, const Files& documents,
+                       Format format = Format::Binary);
+    static QVariantMap packageInfo(const QString& identifier, const QString& version = QStringLiteral("2.1"));
+
+    // Named property-list files that no reader should accept as a dictionary: corrupt,
+    // truncated, empty, huge, deeply nested, self-referencing and wrong-typed ones.
+    static QList<std::pair<QString, QByteArray>> badPropertyLists();
+
+    static void writePropertyList(const QString& path, const QVariant& value, Format format);
+    static void writeFiles(const QString& directory, const Files& files);
+    // Sets a file's or directory's modification time (a link itself, not its target).
+    static void setModificationDate(const QString& path, const QDateTime& date);
+
+private:
+    QTemporaryDir m_directory;
+    QByteArray m_savedHome;
+    QByteArray m_savedConfigHome;
+};

@@ -1,0 +1,245 @@
+#include "TWSimulatorDevice.h"
+
+#include "Bundle.h"
+#include "SimulatorHome.h"
+#include "TWSimulatorApplication.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+std::shared_ptr<TWSimulatorDevice> deviceWithInfo(const QVariantMap& info, std::size_t applicationCount = 0)
+{
+    auto device = std::make_shared<TWSimulatorDevice>(QStringLiteral("DEVICE"));
+    device->setInfo(info);
+    device->setName(info.value(QStringLiteral("name")).typeId() == QMetaType::QString
+                        ? std::optional<QString>(info.value(QStringLiteral("name")).toString())
+                        : std::nullopt);
+    if (applicationCount > 0) {
+        TWSimulatorDevice::ApplicationList applications;
+        for (std::size_t index = 0; index < applicationCount; ++index)
+            applications.push_back(std::make_shared<TWSimulatorApplication>(device, QString::number(index)));
+        device->setApplications(applications);
+    }
+    return device;
+}
+
+QVariantMap info(const QString& name, const QString& runtime)
+{
+    return SimulatorHome::deviceInfo(name, QStringLiteral("UID-") + name, runtime);
+}
+
+TEST(TWSimulatorDevice, BasePathIsTheRealHomeDevicesDirectory)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString own = QStringLiteral("Library/Containers/") + *Bundle::mainBundle()->bundleIdentifier();
+    const struct {
+        QString home;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("/Users/u"), QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
+        {QStringLiteral("/Users/u/"), QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
+        {QStringLiteral("/Users/u/") + own + QStringLiteral("/Data"),
+         QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
+        {QStringLiteral("/Users/u/") + own, QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
+        {QStringLiteral("/Users/u/Library/Containers/com.other.App/Data"),
+         QStringLiteral("/Users/u/Library/Containers/com.other.App/Data/Library/Developer/CoreSimulator/Devices")},
+        {QStringLiteral("/Users/u/") + own + QStringLiteral("Helper/Data"),
+         QStringLiteral("/Users/u/") + own + QStringLiteral("Helper/Data/Library/Developer/CoreSimulator/Devices")},
+    };
+    for (const auto& row : cases) {
+        qputenv("HOME", QFile::encodeName(row.home));
+        EXPECT_EQ(TWSimulatorDevice::guessBasePath(), row.expected) << row.home.toStdString();
+        EXPECT_EQ(TWSimulatorDevice::basePath(), row.expected) << row.home.toStdString();
+    }
+    qputenv("HOME", savedHome);
+}
+
+TEST(TWSimulatorDevice, PathsFollowTheDeviceLayout)
+{
+    SimulatorHome home;
+    const TWSimulatorDevice device(QStringLiteral("A1B2"));
+    const QString base = home.devicesPath();
+    EXPECT_EQ(device.path(), base + QStringLiteral("/A1B2"));
+    EXPECT_EQ(device.applicationBundlePath(), base + QStringLiteral("/A1B2/data/Containers/Bundle/Application"));
+    EXPECT_EQ(device.applicationDataContainerPath(), base + QStringLiteral("/A1B2/data/Containers/Data/Application"));
+    EXPECT_EQ(device.applicationLaunchMapPath(),
+              base + QStringLiteral("/A1B2/data/Library/MobileInstallation/LastLaunchServicesMap.plist"));
+}
+
+TEST(TWSimulatorDevice, RuntimeTextIsTheRewrittenLastPiece)
+{
+    const struct {
+        QVariant runtime;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3"), QStringLiteral("9.3")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-8-1"), QStringLiteral("8.1")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-2-0"), QStringLiteral("watchOS.2.0")},
+        {QStringLiteral("iOS-10-3"), QStringLiteral("10.3")},
+        {QStringLiteral("tvOS"), QStringLiteral("tvOS")},
+        {QVariant(), QStringLiteral("Unknown")},
+        {QVariant(93), QStringLiteral("Unknown")},
+    };
+    for (const auto& row : cases) {
+        QVariantMap description;
+        if (row.runtime.isValid())
+            description.insert(QStringLiteral("runtime"), row.runtime);
+        EXPECT_EQ(deviceWithInfo(description)->deviceRunTime(), row.expected) << row.runtime.toString().toStdString();
+    }
+}
+
+TEST(TWSimulatorDevice, MissingDescriptionKeysFallBack)
+{
+    const std::shared_ptr<TWSimulatorDevice> described = deviceWithInfo(
+        info(QStringLiteral("iPhone 6s"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    EXPECT_EQ(described->deviceUID(), QStringLiteral("UID-iPhone 6s"));
+    EXPECT_EQ(described->deviceType(), QStringLiteral("iPhone-6s"));
+    EXPECT_EQ(described->deviceName(), QStringLiteral("iPhone 6s"));
+    EXPECT_EQ(described->lastElemForKey(QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("iPhone 6s"));
+    EXPECT_TRUE(described->isIphone());
+
+    const std::shared_ptr<TWSimulatorDevice> bare =
+        deviceWithInfo({{QStringLiteral("UDID"), 12}, {QStringLiteral("deviceType"), QVariantList{}}});
+    EXPECT_EQ(bare->deviceUID(), QStringLiteral("None"));
+    EXPECT_EQ(bare->deviceType(), QStringLiteral("None"));
+    EXPECT_EQ(bare->lastElemForKey(QStringLiteral("missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_FALSE(bare->deviceName());
+    EXPECT_FALSE(bare->isIphone());
+    EXPECT_EQ(bare->countOfApplications(), 0u);
+    EXPECT_FALSE(bare->applicationAtIndex(0));
+    EXPECT_FALSE(bare->applicationNameAtIndex(0));
+    EXPECT_FALSE(bare->applicationIconAtIndex(0));
+    EXPECT_FALSE(bare->applicationForIdentifier(QStringLiteral("None")));
+
+    EXPECT_FALSE(deviceWithInfo(info(QStringLiteral("iphone 5"), QString()))->isIphone());
+    EXPECT_FALSE(deviceWithInfo(info(QStringLiteral("iPad Air"), QString()))->isIphone());
+}
+
+TEST(TWSimulatorDevice, SameDeviceMeansSameIdentifier)
+{
+    const auto first = std::make_shared<TWSimulatorDevice>(QStringLiteral("A"));
+    EXPECT_TRUE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("A"))));
+    EXPECT_FALSE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("B"))));
+    EXPECT_FALSE(first->isSameDevice(nullptr));
+}
+
+TEST(TWSimulatorDevice, OrderIsRuntimeDescendingThenApplicationsThenName)
+{
+    const QString ios93 = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3");
+    const QString ios103 = QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-10-3");
+    using std::weak_ordering;
+    const struct {
+        std::shared_ptr<TWSimulatorDevice> self;
+        std::shared_ptr<TWSimulatorDevice> other;
+        weak_ordering expected;
+    } cases[] = {
+        // Plain text comparison: "9.3" is greater than "10.3".
+        {deviceWithInfo(info(QStringLiteral("b"), ios93)), deviceWithInfo(info(QStringLiteral("a"), ios103)),
+         weak_ordering::less},
+        {deviceWithInfo(info(QStringLiteral("a"), ios93), 3), deviceWithInfo(info(QStringLiteral("b"), ios93), 5),
+         weak_ordering::greater},
+        {deviceWithInfo(info(QStringLiteral("iPhone 6"), ios93), 2),
+         deviceWithInfo(info(QStringLiteral("Apple TV"), ios93), 2), weak_ordering::greater},
+        {deviceWithInfo(info(QStringLiteral("same"), ios93)), deviceWithInfo(info(QStringLiteral("same"), ios93)),
+         weak_ordering::equivalent},
+        {deviceWithInfo({{QStringLiteral("runtime"), ios93}}), deviceWithInfo(info(QStringLiteral("named"), ios93)),
+         weak_ordering::greater},
+        {deviceWithInfo({{QStringLiteral("runtime"), ios93}}), deviceWithInfo({{QStringLiteral("runtime"), ios93}}),
+         weak_ordering::equivalent},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(row.self->compareToDevice(*row.other), row.expected) << row.self->deviceName().value_or(QString()).toStdString();
+        EXPECT_EQ(row.other->compareToDevice(*row.self), 0 <=> row.expected);
+    }
+}
+
+class TWSimulatorDeviceOnDisk : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    SimulatorHome home;
+};
+
+TEST_F(TWSimulatorDeviceOnDisk, ReadsBinaryAndXmlDescriptions)
+{
+    home.addDevice(QStringLiteral("BIN"), info(QStringLiteral("iPhone 6s"), QStringLiteral("a.iOS-9-3")),
+                   SimulatorHome::Format::Binary);
+    home.addDevice(QStringLiteral("XML"), info(QStringLiteral("iPad Air"), QStringLiteral("a.iOS-10-0")),
+                   SimulatorHome::Format::Xml);
+
+    const std::shared_ptr<TWSimulatorDevice> binary = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("BIN"));
+    ASSERT_TRUE(binary);
+    EXPECT_EQ(binary->identifier(), QStringLiteral("BIN"));
+    EXPECT_EQ(binary->name(), QStringLiteral("iPhone 6s"));
+    EXPECT_EQ(binary->deviceRunTime(), QStringLiteral("9.3"));
+    EXPECT_EQ(binary->info().value(QStringLiteral("state")).toInt(), 1);
+    EXPECT_FALSE(binary->applications());
+    EXPECT_EQ(binary->countOfApplications(), 0u);
+
+    const std::shared_ptr<TWSimulatorDevice> xml = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("XML"));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->deviceUID(), QStringLiteral("UID-iPad Air"));
+    EXPECT_EQ(xml->deviceRunTime(), QStringLiteral("10.0"));
+}
+
+TEST_F(TWSimulatorDeviceOnDisk, NoReadableDictionaryMeansNoDevice)
+{
+    TestSupport::makeDirectory(home.devicesPath() + QStringLiteral("/EMPTY"));
+    TestSupport::makeDirectory(home.devicesPath() + QStringLiteral("/FOLDER/device.plist"));
+    TestSupport::writeFile(home.devicesPath() + QStringLiteral("/stray.txt"), "x");
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(home.devicesPath() + QStringLiteral("/DANGLING")).constData()), 0);
+    for (const QString& identifier : {QStringLiteral("EMPTY"), QStringLiteral("FOLDER"), QStringLiteral("stray.txt"),
+                                      QStringLiteral("DANGLING"), QStringLiteral("MISSING")})
+        EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(identifier)) << identifier.toStdString();
+
+    int index = 0;
+    for (const auto& [name, bytes] : SimulatorHome::badPropertyLists()) {
+        const QString identifier = QStringLiteral("BAD%1").arg(index++);
+        TestSupport::writeFile(home.devicesPath() + u'/' + identifier + QStringLiteral("/device.plist"), bytes);
+        EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(identifier)) << name.toStdString();
+    }
+    EXPECT_TRUE(home.logMessages().isEmpty());
+}
+
+TEST_F(TWSimulatorDeviceOnDisk, UnreadableDescriptionMeansNoDevice)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not restrict the superuser";
+    const QString device = home.addDevice(QStringLiteral("LOCKED"), info(QStringLiteral("x"), QString()));
+    QFile::setPermissions(device + QStringLiteral("/device.plist"), {});
+    EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(QStringLiteral("LOCKED")));
+}
+
+TEST_F(TWSimulatorDeviceOnDisk, ScanFindsTheApplicationsInOrder)
+{
+    home.addDevice(QStringLiteral("DEV"), info(QStringLiteral("iPhone 6s"), QStringLiteral("a.iOS-9-3")));
+    home.addApplication(QStringLiteral("DEV"), QStringLiteral("U1"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.beta"), QStringLiteral("beta")));
+    home.addApplication(QStringLiteral("DEV"), QStringLiteral("U2"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha")));
+    TestSupport::writeFile(home.bundleContainerPath(QStringLiteral("DEV"), QStringLiteral(".DS_Store")), "x");
+
+    const std::shared_ptr<TWSimulatorDevice> device = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("DEV"));
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->countOfApplications(), 3u);
+    EXPECT_EQ(device->applicationNameAtIndex(0), QStringLiteral("Alpha"));
+    EXPECT_EQ(device->applicationNameAtIndex(1), QStringLiteral("beta"));
+    EXPECT_EQ(device->applicationNameAtIndex(2), std::nullopt);
+    EXPECT_EQ(device->applicationAtIndex(2)->appIdentifier(), QStringLiteral("None"));
+    EXPECT_FALSE(device->applicationAtIndex(3));
+    EXPECT_FALSE(device->applicationNameAtIndex(3));
+    EXPECT_TRUE(device->applicationIconAtIndex(0));
+    EXPECT_EQ(device->applicationAtIndex(0)->device(), device);
+
+    EXPECT_EQ(device->applicationForIdentifier(QStringLiteral("com.example.beta")), device->applicationAtIndex(1));
+    EXPECT_FALSE(device->applicationForIdentifier(QStringLiteral("com.example")));
+    EXPECT_FALSE(device->applicationForIdentifier(std::nullopt));
+}
+
+}

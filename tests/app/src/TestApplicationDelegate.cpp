@@ -1,0 +1,11 @@
+#include "TestApplicationDelegate.h"
+
+TestApplicationDelegate::TestApplicationDelegate()
+    : m_worker(std::make_unique<QueuedCallThread>(QStringLiteral("Worker")))
+    , m_organizer(std::make_shared<TWSimulatorOrganizer>())
+{
+    m_worker->start();
+    installOnApplication();
+}
+
+TestApplicationDelegate::~TestApplicationDelegate() = default;

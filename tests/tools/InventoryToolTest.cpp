@@ -1,0 +1,179 @@
+#include "SimulatorHome.h"
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// Runs the built tool; the child inherits the test's HOME and XDG_CONFIG_HOME.
+ToolRun runInventory(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TARNWICK_INVENTORY_PATH), arguments);
+    process.closeWriteChannel();
+    ToolRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.standardOutput = process.readAllStandardOutput();
+    run.standardError = process.readAllStandardError();
+    return run;
+}
+
+class InventoryToolTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    // Two devices; the newer runtime's device holds an application with a marked data container
+    // and a downloaded package, the older one an unreadable bundle.
+    void writeSampleHome()
+    {
+        home.addDevice(QStringLiteral("DEV-NEW"),
+                       SimulatorHome::deviceInfo(QStringLiteral("iPhone 6s"), QStringLiteral("UID-NEW"),
+                                                 QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+        home.addDevice(QStringLiteral("DEV-OLD"),
+                       QVariantMap{{QStringLiteral("UDID"), QStringLiteral("UID-OLD")},
+                                   {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-10-0")}},
+                       SimulatorHome::Format::Xml);
+        home.addApplication(QStringLiteral("DEV-NEW"), QStringLiteral("BUNDLE-1"),
+                            SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"),
+                                                   QStringLiteral("2.1"), QStringLiteral("417")));
+        const QString container = home.addDataContainer(QStringLiteral("DEV-NEW"), QStringLiteral("DATA-1"),
+                                                        {{QStringLiteral(".simneedle.com.example.app"), ""},
+                                                         {QStringLiteral("notes.txt"), QByteArray(1536, 'x')}});
+        SimulatorHome::setModificationDate(container + QStringLiteral("/Documents/.simneedle.com.example.app"),
+                                           QDateTime(QDate(2016, 5, 1), QTime(8, 0), QTimeZone::utc()));
+        SimulatorHome::setModificationDate(container + QStringLiteral("/Documents/notes.txt"),
+                                           QDateTime(QDate(2016, 5, 12), QTime(9, 41, 7), QTimeZone::utc()));
+        home.addPackage(QStringLiteral("com.example.app 2016.xcappdata"),
+                        SimulatorHome::packageInfo(QStringLiteral("com.example.app"), QStringLiteral("2.0")),
+                        {{QStringLiteral("a"), "12"}});
+        TestSupport::writeFile(home.bundleContainerPath(QStringLiteral("DEV-OLD"), QStringLiteral("STRAY")), "x");
+    }
+
+    SimulatorHome home;
+};
+
+TEST_F(InventoryToolTest, JsonDescribesEveryDeviceApplicationAndContainer)
+{
+    writeSampleHome();
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+
+    QJsonParseError error;
+    const QJsonObject inventory = QJsonDocument::fromJson(run.standardOutput, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.standardOutput.toStdString();
+    EXPECT_EQ(inventory.value(QStringLiteral("basePath")).toString(), home.devicesPath());
+    const QJsonArray devices = inventory.value(QStringLiteral("devices")).toArray();
+    ASSERT_EQ(devices.size(), 2);
+
+    const QJsonObject newer = devices[0].toObject();
+    EXPECT_EQ(newer.value(QStringLiteral("identifier")).toString(), QStringLiteral("DEV-NEW"));
+    EXPECT_EQ(newer.value(QStringLiteral("deviceUID")).toString(), QStringLiteral("UID-NEW"));
+    EXPECT_EQ(newer.value(QStringLiteral("name")).toString(), QStringLiteral("iPhone 6s"));
+    EXPECT_EQ(newer.value(QStringLiteral("deviceType")).toString(), QStringLiteral("iPhone-6s"));
+    EXPECT_EQ(newer.value(QStringLiteral("runtime")).toString(), QStringLiteral("9.3"));
+    EXPECT_EQ(newer.value(QStringLiteral("path")).toString(), home.devicesPath() + QStringLiteral("/DEV-NEW"));
+    EXPECT_EQ(newer.value(QStringLiteral("applicationCount")).toInt(), 1);
+
+    const QJsonObject application = newer.value(QStringLiteral("applications")).toArray()[0].toObject();
+    EXPECT_EQ(application.value(QStringLiteral("bundleUID")).toString(), QStringLiteral("BUNDLE-1"));
+    EXPECT_EQ(application.value(QStringLiteral("name")).toString(), QStringLiteral("Example"));
+    EXPECT_EQ(application.value(QStringLiteral("identifier")).toString(), QStringLiteral("com.example.app"));
+    EXPECT_EQ(application.value(QStringLiteral("version")).toString(), QStringLiteral("2.1"));
+    EXPECT_EQ(application.value(QStringLiteral("build")).toString(), QStringLiteral("417"));
+    EXPECT_EQ(application.value(QStringLiteral("bundlePath")).toString(),
+              home.bundleContainerPath(QStringLiteral("DEV-NEW"), QStringLiteral("BUNDLE-1")) + QStringLiteral("/App.app"));
+
+    const QJsonObject data = application.value(QStringLiteral("dataContainer")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("appIdentifier")).toString(), QStringLiteral("com.example.app"));
+    EXPECT_EQ(data.value(QStringLiteral("containerUID")).toString(), QStringLiteral("DATA-1"));
+    EXPECT_EQ(data.value(QStringLiteral("directory")).toString(),
+              home.dataContainerPath(QStringLiteral("DEV-NEW"), QStringLiteral("DATA-1")));
+    EXPECT_TRUE(data.value(QStringLiteral("appVersion")).isNull());
+    EXPECT_EQ(data.value(QStringLiteral("fileCount")).toInt(), 2);
+    EXPECT_EQ(data.value(QStringLiteral("totalFileSize")).toInt(), 1536);
+    EXPECT_EQ(data.value(QStringLiteral("size")).toString(), QStringLiteral("1.5 Kb"));
+    EXPECT_EQ(data.value(QStringLiteral("lastModified")).toString(), QStringLiteral("2016-05-12 09:41:07 +0000"));
+
+    const QJsonArray downloads = application.value(QStringLiteral("downloads")).toArray();
+    ASSERT_EQ(downloads.size(), 1);
+    const QJsonObject package = downloads[0].toObject();
+    EXPECT_EQ(package.value(QStringLiteral("containerUID")).toString(), QStringLiteral("com.example.app 2016.xcappdata"));
+    EXPECT_EQ(package.value(QStringLiteral("appVersion")).toString(), QStringLiteral("2.0"));
+    EXPECT_EQ(package.value(QStringLiteral("directory")).toString(),
+              home.downloadsPath() + QStringLiteral("/com.example.app 2016.xcappdata/AppData"));
+    EXPECT_EQ(package.value(QStringLiteral("fileCount")).toInt(), 1);
+    EXPECT_TRUE(package.value(QStringLiteral("lastModified")).isString());
+
+    const QJsonObject older = devices[1].toObject();
+    EXPECT_TRUE(older.value(QStringLiteral("name")).isNull());
+    EXPECT_EQ(older.value(QStringLiteral("deviceType")).toString(), QStringLiteral("None"));
+    const QJsonObject stray = older.value(QStringLiteral("applications")).toArray()[0].toObject();
+    EXPECT_TRUE(stray.value(QStringLiteral("name")).isNull());
+    EXPECT_EQ(stray.value(QStringLiteral("identifier")).toString(), QStringLiteral("None"));
+    EXPECT_TRUE(stray.value(QStringLiteral("dataContainer")).isNull());
+    EXPECT_EQ(stray.value(QStringLiteral("downloads")).toArray().size(), 0);
+
+    const QString log = QString::fromUtf8(TestSupport::readFile(home.home() + QStringLiteral("/Library/Logs/Tarnwick/Tarnwick.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Refresh Start ") + home.devicesPath()));
+    EXPECT_TRUE(log.contains(QStringLiteral("Refresh Done Found 2")));
+}
+
+TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
+{
+    writeSampleHome();
+    const ToolRun run = runInventory({});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString text = QString::fromUtf8(run.standardOutput);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2 simulator devices in ") + home.devicesPath())) << text.toStdString();
+    for (const QString& expected : {QStringLiteral("iPhone 6s (9.3, iPhone-6s)  UID UID-NEW"), QStringLiteral("Example"),
+                                    QStringLiteral("com.example.app"), QStringLiteral("DATA-1"), QStringLiteral("1.5 Kb"),
+                                    QStringLiteral("2016-05-12 09:41:07 +0000"), QStringLiteral("com.example.app 2016.xcappdata")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(InventoryToolTest, EmptyDevicesDirectoryIsAnEmptyInventory)
+{
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonObject inventory = QJsonDocument::fromJson(run.standardOutput).object();
+    EXPECT_TRUE(inventory.value(QStringLiteral("devices")).toArray().isEmpty());
+}
+
+TEST_F(InventoryToolTest, UnreadableDevicesDirectoryExitsWithStatusTwo)
+{
+    ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively());
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.standardOutput.isEmpty());
+    EXPECT_EQ(run.standardError,
+              "tarnwick-inventory: cannot read the simulator devices directory " + QFile::encodeName(home.devicesPath()) + "\n");
+}
+
+TEST_F(InventoryToolTest, HelpDescribesTheOptions)
+{
+    const ToolRun run = runInventory({QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardOutput.contains("--json"));
+    EXPECT_TRUE(run.standardOutput.contains("Exit status"));
+}
+
+}

@@ -1,0 +1,15 @@
+#include "InventoryDelegate.h"
+
+InventoryDelegate::~InventoryDelegate() = default;
+
+void InventoryDelegate::setupWorkerThread()
+{
+    m_worker = std::make_unique<QueuedCallThread>(QStringLiteral("Worker"));
+    m_worker->start();
+    installOnApplication();
+}
+
+void InventoryDelegate::createOrganizer()
+{
+    m_organizer = std::make_shared<TWSimulatorOrganizer>();
+}
