@@ -13,6 +13,13 @@ QString executableDirectory()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
 }
 
+QString executableName()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1);
+}
+
 QString findResourcePath()
 {
     const QString directory = executableDirectory();
@@ -35,6 +42,7 @@ std::shared_ptr<const Bundle> Bundle::mainBundle()
     static const std::shared_ptr<const Bundle> bundle = std::make_shared<const Bundle>(
         QVariantMap{
             {QStringLiteral("CFBundleName"), QStringLiteral("Tarnwick")},
+            {QStringLiteral("CFBundleExecutable"), executableName()},
             {QStringLiteral("CFBundleIdentifier"), QStringLiteral(TARNWICK_BUNDLE_IDENTIFIER)},
             {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(TARNWICK_VERSION)},
             {QStringLiteral("CFBundleVersion"), QStringLiteral(TARNWICK_BUILD_NUMBER)},

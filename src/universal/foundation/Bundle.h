@@ -7,8 +7,8 @@
 #include <optional>
 
 // An application bundle's facts: its info dictionary (CFBundleName,
-// CFBundleIdentifier, CFBundleShortVersionString, CFBundleVersion) and where
-// its resources are.
+// CFBundleExecutable, CFBundleIdentifier, CFBundleShortVersionString,
+// CFBundleVersion) and where its resources are.
 class Bundle {
 public:
     Bundle(QVariantMap infoDictionary, QString resourcePath);

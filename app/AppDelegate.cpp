@@ -1,0 +1,232 @@
+#include "AppDelegate.h"
+
+#include "PreferenceViewController.h"
+#include "TWNotifications.h"
+#include "TWSimulatorDevice.h"
+#include "TWSimulatorOrganizer.h"
+#include "ViewController.h"
+
+#include "Bundle.h"
+#include "DXLCLLogFile.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "QueuedCallThread.h"
+#include "ServerAddress.h"
+#include "Workspace.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// The folder a menu item's tag names, as the area word of an action identifier.
+QString areaForTag(int tag)
+{
+    switch (tag) {
+    case 1:
+        return QStringLiteral("device");
+    case 2:
+        return QStringLiteral("application");
+    case 3:
+        return QStringLiteral("data");
+    case 4:
+        return QStringLiteral("download");
+    default:
+        return {};
+    }
+}
+
+int tagOf(const QObject* item)
+{
+    return item ? item->property("tag").toInt() : 0;
+}
+
+// Calls the target's slot "selector(QObject*)" with the sender; false when it has none.
+bool invokeAction(QObject* target, const QByteArray& selector, QObject* sender)
+{
+    if (!target || selector.isEmpty())
+        return false;
+    const QMetaObject* meta = target->metaObject();
+    const int index = meta->indexOfSlot(QByteArray(selector + "(QObject*)").constData());
+    if (index < 0)
+        return false;
+    return meta->method(index).invoke(target, Qt::DirectConnection, Q_ARG(QObject*, sender));
+}
+
+}
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+{
+    installOnApplication();
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const std::shared_ptr<const Bundle> bundle = Bundle::mainBundle();
+    DXLogInfo("============= %@ %@ =================", bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")),
+              bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")));
+    setupWorkerThread();
+    // The first call resolves the stored grant and starts using it, before anything scans.
+    TWSimulatorDevice::requiresAccessAuthorization();
+    m_organizer = std::make_shared<TWSimulatorOrganizer>();
+}
+
+void AppDelegate::setupWorkerThread()
+{
+    m_worker = std::make_unique<QueuedCallThread>(QStringLiteral("Worker"));
+    m_worker->start();
+}
+
+ViewController* AppDelegate::viewController() const
+{
+    return m_viewController;
+}
+
+void AppDelegate::setViewController(ViewController* viewController)
+{
+    m_viewController = viewController;
+}
+
+void AppDelegate::connectMenuBar(QMenuBar* menuBar)
+{
+    const QList<QMenu*> menus = menuBar->findChildren<QMenu*>();
+    for (QMenu* menu : menus) {
+        connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
+        for (QAction* item : menu->actions()) {
+            if (item->property("selector").toByteArray().isEmpty())
+                continue;
+            m_menuItems << item;
+            connect(item, &QAction::triggered, this, [this, item] { sendAction(item); });
+        }
+    }
+    // Items with a key equivalent must be current even while no menu is open.
+    NotificationCenter* center = NotificationCenter::defaultCenter();
+    for (const QString& name : {kNotifyOrganizerListChanged, kNotifyDeviceChanged, kNotifyApplicationChanged, NotifyDownloadChanged}) {
+        center->addObserver(this, name, [this](const QVariant&) {
+            MainThread::perform([delegate = QPointer<AppDelegate>(this)] {
+                if (delegate)
+                    delegate->validateMenuItems();
+            });
+        });
+    }
+    validateMenuItems();
+}
+
+bool AppDelegate::validateMenuItem(const QAction* item) const
+{
+    const ViewController* controller = m_viewController;
+    switch (tagOf(item)) {
+    case 1:
+        return controller && controller->selectedDevice();
+    case 2:
+        return controller && controller->selectedApplication();
+    case 3:
+        return controller && controller->selectedDataContainer();
+    case 4:
+        return controller && controller->selectedDownloadDataContainer();
+    case 10:
+        return !hasMainWindow();
+    default:
+        return true;
+    }
+}
+
+void AppDelegate::validateMenuItems()
+{
+    for (const QPointer<QAction>& item : std::as_const(m_menuItems)) {
+        if (item)
+            item->setEnabled(validateMenuItem(item));
+    }
+}
+
+bool AppDelegate::sendAction(QAction* item)
+{
+    const QByteArray selector = item->property("selector").toByteArray();
+    return invokeAction(m_viewController, selector, item) || invokeAction(this, selector, item);
+}
+
+bool AppDelegate::hasMainWindow() const
+{
+    const QWidget* window = m_viewController ? m_viewController->window() : nullptr;
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+void AppDelegate::openFinder(QObject* sender)
+{
+    const QString area = areaForTag(tagOf(sender));
+    if (!area.isEmpty())
+        NotificationCenter::defaultCenter()->postNotificationName(kExecuteAction, area + QStringLiteral("finder"));
+}
+
+void AppDelegate::copyClipBoard(QObject* sender)
+{
+    const QString area = areaForTag(tagOf(sender));
+    if (!area.isEmpty())
+        NotificationCenter::defaultCenter()->postNotificationName(kExecuteAction, area + QStringLiteral("clipboard"));
+}
+
+void AppDelegate::refreshAll(QObject*)
+{
+    if (m_organizer)
+        m_organizer->refreshAll();
+}
+
+void AppDelegate::showWindow(QObject*)
+{
+    if (hasMainWindow())
+        return;
+    // The program's windows in the order they were made: the main window first.
+    QList<QWidget*> windows;
+    if (m_viewController)
+        windows << m_viewController->window();
+    if (m_preferenceWindow)
+        windows << m_preferenceWindow.get();
+    if (windows.isEmpty())
+        return;
+    QWidget* window = windows.first();
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::showPreferences(QObject*)
+{
+    m_preferenceWindow = std::make_unique<PreferenceViewController>();
+    PreferenceViewController* shown = m_preferenceWindow.get();
+    connect(shown, &PreferenceViewController::windowClosed, this,
+            [this, shown] {
+                if (m_preferenceWindow.get() == shown)
+                    closePreferences(nullptr);
+            },
+            Qt::QueuedConnection);
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+}
+
+void AppDelegate::closePreferences(QObject*)
+{
+    m_preferenceWindow.reset();
+}
+
+void AppDelegate::onlineHelp(QObject* sender)
+{
+    if (tagOf(sender) == 20) {
+        QUrl page(ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")));
+        page.setQuery(QStringLiteral("app=1"));
+        Workspace::shared().openURL(page);
+    }
+}
+
+void AppDelegate::terminate(QObject*)
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TWApplicationDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class PreferenceViewController;
+class QAction;
+class QMenuBar;
+class QueuedCallThread;
+class TWSimulatorOrganizer;
+class ViewController;
+
+// The root of the running program: it owns the worker thread, the one
+// organizer and the preferences window while it is open, and answers the
+// menu commands.
+//
+// Menu items name their command in the property "selector" and their variant
+// in the integer property "tag". A command goes to the main window's
+// controller when it has a slot of that name taking the sender, otherwise to
+// this delegate.
+class AppDelegate : public QObject, public TWApplicationDelegate {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Start-up: the banner, the worker thread, the stored access grant, the organizer.
+    void applicationDidFinishLaunching();
+    void setupWorkerThread();
+
+    QueuedCallThread* worker() const override { return m_worker.get(); }
+    std::shared_ptr<TWSimulatorOrganizer> organizer() const override { return m_organizer; }
+
+    // The main window's controller, as the window layout links it; null once it is gone.
+    ViewController* viewController() const;
+    void setViewController(ViewController* viewController);
+    PreferenceViewController* preferenceWindow() const { return m_preferenceWindow.get(); }
+
+    // Sends each menu item's command when it is chosen, and validates the items
+    // when a menu opens and whenever the selection may have changed.
+    void connectMenuBar(QMenuBar* menuBar);
+    bool validateMenuItem(const QAction* item) const;
+    void validateMenuItems();
+    // Delivers the item's command to its target; false when nobody answers it.
+    bool sendAction(QAction* item);
+
+    // Whether the main window is on screen.
+    bool hasMainWindow() const;
+
+public slots:
+    void openFinder(QObject* sender);
+    void copyClipBoard(QObject* sender);
+    void refreshAll(QObject* sender);
+    void showWindow(QObject* sender);
+    void showPreferences(QObject* sender);
+    void closePreferences(QObject* sender);
+    void onlineHelp(QObject* sender);
+    void terminate(QObject* sender);
+
+private:
+    std::unique_ptr<QueuedCallThread> m_worker;
+    std::shared_ptr<TWSimulatorOrganizer> m_organizer;
+    QPointer<ViewController> m_viewController;
+    std::unique_ptr<PreferenceViewController> m_preferenceWindow;
+    QList<QPointer<QAction>> m_menuItems;
+};
