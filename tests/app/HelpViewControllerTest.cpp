@@ -1,0 +1,264 @@
+#include "HelpViewController.h"
+
+#include "Bundle.h"
+#include "DXLCLLogFile.h"
+#include "Localization.h"
+#include "PanelPresenter.h"
+#include "RtfReader.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Answers every save panel with a path set by the test and remembers what it was asked.
+class ScriptedPanelPresenter : public PanelPresenter {
+public:
+    std::optional<QString> runOpenPanel(const OpenPanelOptions&) override
+    {
+        ADD_FAILURE() << "no open panel expected";
+        return std::nullopt;
+    }
+
+    std::optional<QString> runSavePanel(const SavePanelOptions& options) override
+    {
+        asked.push_back(options);
+        return answer;
+    }
+
+    std::optional<QString> answer;
+    std::vector<SavePanelOptions> asked;
+};
+
+QByteArray resource(const QString& name, const QString& type)
+{
+    const std::optional<QString> path = Bundle::mainBundle()->pathForResource(name, type);
+    EXPECT_TRUE(path.has_value()) << "missing resource " << name.toStdString() << '.' << type.toStdString();
+    return path ? TestSupport::readFile(*path) : QByteArray();
+}
+
+QString helpText(const QString& name)
+{
+    const std::unique_ptr<QTextDocument> document = RtfReader::documentFromData(resource(name, QStringLiteral("rtf")));
+    return document ? document->toPlainText() : QString();
+}
+
+class HelpViewControllerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+        DXLCLLogFile::setPath(directory.filePath(QStringLiteral("Logs/Test.log")));
+        DXLCLLogFile::setMirrorsToStdErr(false);
+        Localization::setTable({});
+        PanelPresenter::setShared(presenter);
+        controller.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller));
+    }
+
+    void TearDown() override
+    {
+        PanelPresenter::setShared(nullptr);
+        Localization::setTable({});
+        DXLCLLogFile::reset();
+    }
+
+    QAbstractButton* segment(const char* name) const
+    {
+        auto* button = controller.languageChoice()->findChild<QAbstractButton*>(QLatin1StringView(name));
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    QString shownText() const { return controller.textView()->document()->toPlainText(); }
+
+    QTemporaryDir directory;
+    std::shared_ptr<ScriptedPanelPresenter> presenter = std::make_shared<ScriptedPanelPresenter>();
+    HelpViewController controller;
+};
+
+}
+
+TEST_F(HelpViewControllerTest, OpensOnTheHeaderForm)
+{
+    EXPECT_EQ(controller.objectName(), QStringLiteral("HelpWindow"));
+    EXPECT_FALSE(controller.showSwift());
+    EXPECT_EQ(HelpViewController::selectedSegment(controller.languageChoice()), 0);
+    EXPECT_EQ(controller.saveButton()->text(), QStringLiteral("Save Header"));
+    EXPECT_EQ(shownText(), helpText(QStringLiteral("helpdialog")));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("#import \"dxneedle.h\""))) << shownText().toStdString();
+}
+
+TEST_F(HelpViewControllerTest, SegmentsSwitchTheTextAndTheButtonTitle)
+{
+    click(segment("swiftSegment"));
+    EXPECT_TRUE(controller.showSwift());
+    EXPECT_EQ(HelpViewController::selectedSegment(controller.languageChoice()), 1);
+    EXPECT_EQ(controller.saveButton()->text(), QStringLiteral("Save Swift"));
+    EXPECT_EQ(shownText(), helpText(QStringLiteral("helpswift")));
+    EXPECT_TRUE(shownText().contains(QStringLiteral("DXNeedle.plant()")));
+
+    click(segment("headerSegment"));
+    EXPECT_FALSE(controller.showSwift());
+    EXPECT_EQ(controller.saveButton()->text(), QStringLiteral("Save Header"));
+    EXPECT_EQ(shownText(), helpText(QStringLiteral("helpdialog")));
+}
+
+TEST_F(HelpViewControllerTest, ButtonTitleComesFromTheStringTable)
+{
+    Localization::setTable({{QStringLiteral("Save Header"), QStringLiteral("Header sichern")},
+                            {QStringLiteral("Save Swift"), QStringLiteral("Swift sichern")}});
+    controller.updateText();
+    EXPECT_EQ(controller.saveButton()->text(), QStringLiteral("Header sichern"));
+    click(segment("swiftSegment"));
+    EXPECT_EQ(controller.saveButton()->text(), QStringLiteral("Swift sichern"));
+}
+
+TEST_F(HelpViewControllerTest, HelpTextsShowHeadingsBoldAndCodeInFixedPitch)
+{
+    for (const char* form : {"headerSegment", "swiftSegment"}) {
+        click(segment(form));
+        bool sawBold = false;
+        bool sawCode = false;
+        const QTextDocument* document = controller.textView()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (it.fragment().text().contains(u"simneedle"))
+                    sawCode = sawCode || format.fontFixedPitch();
+                if (format.fontWeight() == QFont::Bold)
+                    sawBold = true;
+            }
+        }
+        EXPECT_TRUE(sawBold) << form;
+        EXPECT_TRUE(sawCode) << form;
+    }
+}
+
+TEST_F(HelpViewControllerTest, SavingTheSwiftFormWritesTheSnippet)
+{
+    const QString target = directory.filePath(QStringLiteral("dxneedle.swift"));
+    presenter->answer = target;
+
+    click(segment("swiftSegment"));
+    click(controller.saveButton());
+
+    ASSERT_EQ(presenter->asked.size(), 1u);
+    const SavePanelOptions& options = presenter->asked.front();
+    EXPECT_EQ(options.message, QStringLiteral("Choose the location to save the swift file"));
+    EXPECT_EQ(options.allowedFileTypes, QStringList{QStringLiteral("swift")});
+    EXPECT_EQ(options.nameFieldStringValue, QStringLiteral("dxneedle"));
+    EXPECT_EQ(TestSupport::readFile(target), resource(QStringLiteral("needle"), QStringLiteral("swifttt")));
+    EXPECT_TRUE(DXLogFileContent().contains(QStringLiteral("saved ") + QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)))
+        << DXLogFileContent().toStdString();
+}
+
+TEST_F(HelpViewControllerTest, SavingTheHeaderFormReplacesAnExistingFileWhole)
+{
+    const QString target = directory.filePath(QStringLiteral("dxneedle.h"));
+    TestSupport::writeFile(target, QByteArray(64 * 1024, 'x'));
+    presenter->answer = target;
+
+    click(controller.saveButton());
+
+    ASSERT_EQ(presenter->asked.size(), 1u);
+    const SavePanelOptions& options = presenter->asked.front();
+    EXPECT_EQ(options.message, QStringLiteral("Choose the location to save the header file"));
+    EXPECT_EQ(options.allowedFileTypes, QStringList{QStringLiteral("h")});
+    EXPECT_EQ(options.nameFieldStringValue, QStringLiteral("dxneedle"));
+    EXPECT_EQ(TestSupport::readFile(target), resource(QStringLiteral("needle"), QStringLiteral("hhh")));
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dxneedle.h")});
+}
+
+TEST_F(HelpViewControllerTest, CancelledPanelWritesAndLogsNothing)
+{
+    presenter->answer = std::nullopt;
+    click(controller.saveButton());
+    ASSERT_EQ(presenter->asked.size(), 1u);
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_FALSE(DXLogFileContent().contains(QStringLiteral("saved ")));
+}
+
+TEST_F(HelpViewControllerTest, FailedWriteIsLoggedAfterTheSavedLine)
+{
+    const QString target = directory.filePath(QStringLiteral("missing/dxneedle.h"));
+    presenter->answer = target;
+    click(controller.saveButton());
+
+    EXPECT_FALSE(QFile::exists(target));
+    const QString log = DXLogFileContent();
+    const qsizetype saved = log.indexOf(QStringLiteral("saved ") + QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded));
+    const qsizetype failed = log.indexOf(QStringLiteral("could not write"));
+    EXPECT_GE(saved, 0) << log.toStdString();
+    EXPECT_GT(failed, saved) << log.toStdString();
+}
+
+TEST_F(HelpViewControllerTest, ClosingTheWindowTellsTheOwner)
+{
+    QSignalSpy closed(&controller, &HelpViewController::windowClosed);
+    controller.close();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// The snippets write the marker that the inventory looks for: ".simneedle." and
+// the bundle identifier, in Documents, only in the simulator.
+TEST(MarkerSnippets, NameTheMarkerTheInventoryLooksFor)
+{
+    const QString swift = QString::fromUtf8(resource(QStringLiteral("needle"), QStringLiteral("swifttt")));
+    for (const char* expected : {"\".simneedle.\"", "Bundle.main.bundleIdentifier", ".documentDirectory",
+                                 "#if targetEnvironment(simulator)", "static func plant()"})
+        EXPECT_TRUE(swift.contains(QLatin1StringView(expected))) << expected;
+
+    const QString header = QString::fromUtf8(resource(QStringLiteral("needle"), QStringLiteral("hhh")));
+    for (const char* expected : {"@\".simneedle.\"", "bundleIdentifier", "NSDocumentDirectory", "#if TARGET_OS_SIMULATOR",
+                                 "__attribute__((constructor))"})
+        EXPECT_TRUE(header.contains(QLatin1StringView(expected))) << expected;
+}
+
+// The header parses as Objective-C, for the simulator and for a device, against a
+// minimal declaration of the few Foundation classes it uses.
+TEST(MarkerSnippets, HeaderCompilesAsObjectiveC)
+{
+    const QString clang = QStandardPaths::findExecutable(QStringLiteral("clang"));
+    if (clang.isEmpty())
+        GTEST_SKIP() << "clang is not installed";
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    TestSupport::writeFile(directory.filePath(QStringLiteral("dxneedle.h")),
+                           resource(QStringLiteral("needle"), QStringLiteral("hhh")));
+    TestSupport::writeFile(directory.filePath(QStringLiteral("main.m")),
+                           "#import \"dxneedle.h\"\n#import \"dxneedle.h\"\nint main(void) { return 0; }\n");
+    for (const char* simulator : {"1", "0"}) {
+        QProcess compiler;
+        compiler.setWorkingDirectory(directory.path());
+        compiler.start(clang, {QStringLiteral("-fsyntax-only"), QStringLiteral("-Werror"), QStringLiteral("-Wall"),
+                               QStringLiteral("-fobjc-arc"), QStringLiteral("-fobjc-runtime=gnustep-2.0"),
+                               QStringLiteral("-DTARGET_OS_SIMULATOR=") + QLatin1StringView(simulator),
+                               QStringLiteral("-I") + TestSupport::fixturePath(QStringLiteral("objc-sdk")),
+                               QStringLiteral("-x"), QStringLiteral("objective-c"), QStringLiteral("main.m")});
+        ASSERT_TRUE(compiler.waitForFinished(60000));
+        EXPECT_EQ(compiler.exitCode(), 0) << "TARGET_OS_SIMULATOR=" << simulator << "\n"
+                                          << compiler.readAllStandardError().toStdString();
+    }
+}
