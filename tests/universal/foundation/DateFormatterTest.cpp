@@ -60,7 +60,8 @@ TEST(DateFormatter, StylesComeFromTheLocale)
     const Case cases[] = {
         {"en_US", Style::Medium, Style::None, QStringLiteral("Mar 7, 2021")},
         {"en_US", Style::Short, Style::None, QStringLiteral("3/7/21")},
-        {"en_US", Style::Medium, Style::Short, QStringLiteral("Mar 7, 2021, 5:05") + kNarrowSpace + QStringLiteral("PM")},
+        {"en_US", Style::Medium, Style::Short,
+         QStringLiteral("Mar 7, 2021, 5:05") + kNarrowSpace + QStringLiteral("PM")},
         {"en_US", Style::None, Style::Short, QStringLiteral("5:05") + kNarrowSpace + QStringLiteral("PM")},
         {"de_DE", Style::Medium, Style::None, QStringLiteral("07.03.2021")},
         {"de_DE", Style::None, Style::Short, QStringLiteral("17:05")},

@@ -178,10 +178,12 @@ TEST(GregorianCalendar, DifferencesCountWholeUnitsLargestFirst)
         {CalendarUnitMonth, timeStamp(2021, 3, 1), timeStamp(2021, 1, 15), components({{CalendarUnitMonth, -1}})},
         {CalendarUnitYear | CalendarUnitMonth | CalendarUnitDay, timeStamp(2019, 11, 20), timeStamp(2021, 1, 5),
          components({{CalendarUnitYear, 1}, {CalendarUnitMonth, 1}, {CalendarUnitDay, 16}})},
-        {CalendarUnitWeekOfYear, timeStamp(2021, 1, 3), timeStamp(2021, 3, 1), components({{CalendarUnitWeekOfYear, 8}})},
+        {CalendarUnitWeekOfYear, timeStamp(2021, 1, 3), timeStamp(2021, 3, 1),
+         components({{CalendarUnitWeekOfYear, 8}})},
         {CalendarUnitDay | CalendarUnitHour, timeStamp(2021, 3, 13, 12), timeStamp(2021, 3, 14, 12),
          components({{CalendarUnitDay, 1}, {CalendarUnitHour, 0}})},
-        {CalendarUnitHour, timeStamp(2021, 3, 13, 12), timeStamp(2021, 3, 14, 12), components({{CalendarUnitHour, 23}})},
+        {CalendarUnitHour, timeStamp(2021, 3, 13, 12), timeStamp(2021, 3, 14, 12),
+         components({{CalendarUnitHour, 23}})},
         {CalendarUnitYear, timeStamp(2021, 5, 5), timeStamp(2021, 5, 5), components({{CalendarUnitYear, 0}})},
     };
     const GregorianCalendar calendar;
