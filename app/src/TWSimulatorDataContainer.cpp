@@ -16,7 +16,7 @@ struct DocumentsSurvey {
     uint64_t totalFileSize = 0;
     std::optional<QDateTime> latestDate;
     std::optional<QDateTime> earliestDate;
-    // The identifier of the last marker entry in listing order.
+    // The identifier of the last marker entry in name order.
     std::optional<QString> markedIdentifier;
 };
 
@@ -25,8 +25,11 @@ DocumentsSurvey surveyDocuments(const QString& path)
     DocumentsSurvey survey;
     for (const FileManager::Entry& entry : FileManager::contentsOfDirectoryWithAttributes(path)) {
         ++survey.fileCount;
-        if (entry.name.startsWith(kMarkerPrefix))
-            survey.markedIdentifier = entry.name.mid(kMarkerPrefix.size());
+        if (entry.name.startsWith(kMarkerPrefix)) {
+            const QString identifier = entry.name.mid(kMarkerPrefix.size());
+            if (!survey.markedIdentifier || *survey.markedIdentifier < identifier)
+                survey.markedIdentifier = identifier;
+        }
         if (!entry.attributes)
             continue;
         survey.totalFileSize += entry.attributes->size;

@@ -56,7 +56,6 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(c
             listed.attributes = attributesFromStat(status);
         entries.push_back(std::move(listed));
     });
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
 

@@ -12,9 +12,9 @@
 // entries, the attributes of an entry itself (a link is not followed), and
 // existence and readability tests.
 //
-// Listings come in code-unit order of the names, so that every rule that
-// depends on the listing order ("the last marker wins") gives the same answer
-// on every file system. A name that is not valid UTF-8 is listed with
+// Name listings come in code-unit order of the names, so that every rule that
+// depends on the listing order gives the same answer on every file system.
+// A name that is not valid UTF-8 is listed with
 // replacement characters; its attributes are still read through the listing
 // itself, but a path built from that name later finds nothing.
 class FileManager {
@@ -32,7 +32,8 @@ public:
 
     // The entry names of a directory, "." and ".." left out; empty when it is missing or unreadable.
     static QStringList contentsOfDirectory(const QString& path);
-    // The same listing with each entry's own size and modification date, in one pass over the directory.
+    // The entries with each one's own size and modification date, read in one pass over the directory
+    // and left in the file system's order (large folders are surveyed, not shown).
     static std::vector<Entry> contentsOfDirectoryWithAttributes(const QString& path);
 
     // The size and modification date of the item itself (a symbolic link answers for the link).

@@ -21,6 +21,15 @@ void setModificationDate(const QString& path, qint64 milliseconds)
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+const FileManager::Entry* entryNamed(const std::vector<FileManager::Entry>& entries, const QString& name)
+{
+    for (const FileManager::Entry& entry : entries) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
 class FileManagerTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(directory.isValid()); }
@@ -60,14 +69,14 @@ TEST_F(FileManagerTest, AttributesDescribeTheEntryItself)
 
     const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, QStringLiteral("folder"));
-    ASSERT_TRUE(entries[0].attributes);
-    EXPECT_LT(entries[0].attributes->size, 100000u);
-    EXPECT_EQ(entries[1].name, QStringLiteral("notes.txt"));
-    ASSERT_TRUE(entries[1].attributes);
-    EXPECT_EQ(entries[1].attributes->size, 10u);
-    EXPECT_EQ(entries[1].attributes->modificationDate.toMSecsSinceEpoch(), 1463046067250);
-    EXPECT_EQ(entries[1].attributes->modificationDate.timeSpec(), Qt::UTC);
+    const FileManager::Entry* folder = entryNamed(entries, QStringLiteral("folder"));
+    ASSERT_TRUE(folder && folder->attributes);
+    EXPECT_LT(folder->attributes->size, 100000u);
+    const FileManager::Entry* notes = entryNamed(entries, QStringLiteral("notes.txt"));
+    ASSERT_TRUE(notes && notes->attributes);
+    EXPECT_EQ(notes->attributes->size, 10u);
+    EXPECT_EQ(notes->attributes->modificationDate.toMSecsSinceEpoch(), 1463046067250);
+    EXPECT_EQ(notes->attributes->modificationDate.timeSpec(), Qt::UTC);
 
     const std::optional<FileManager::Attributes> item = FileManager::attributesOfItem(path(QStringLiteral("notes.txt")));
     ASSERT_TRUE(item);
@@ -113,12 +122,13 @@ TEST_F(FileManagerTest, OddNamesAreListedWithTheirAttributes)
 
     const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_TRUE(entries[0].name.startsWith(QStringLiteral("caf")));
-    ASSERT_TRUE(entries[0].attributes);
-    EXPECT_EQ(entries[0].attributes->size, 3u);
-    EXPECT_EQ(entries[1].name, longName);
-    ASSERT_TRUE(entries[1].attributes);
-    EXPECT_EQ(entries[1].attributes->size, 5u);
+    const FileManager::Entry* odd = entryNamed(entries, QFile::decodeName("caf\xe9-\xff.txt"));
+    ASSERT_TRUE(odd && odd->attributes);
+    EXPECT_EQ(odd->attributes->size, 3u);
+    const FileManager::Entry* longEntry = entryNamed(entries, longName);
+    ASSERT_TRUE(longEntry && longEntry->attributes);
+    EXPECT_EQ(longEntry->attributes->size, 5u);
+    EXPECT_EQ(FileManager::contentsOfDirectory(directory.path()).size(), 2);
 }
 
 TEST_F(FileManagerTest, ReadableDirectoryTest)
