@@ -2,15 +2,26 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A byte array of a literal with its embedded NUL bytes.
+template <size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
+}
+
 TEST(Mangle, EmptyKeyAnswersTheDataUnchanged)
 {
-    const QByteArray data("\x00\x01secret\xff", 9);
+    const QByteArray data = bytes("\x00\x01secret\xff");
     EXPECT_EQ(Mangle::mangledDataFromData(data, QString()), data);
 }
 
 TEST(Mangle, ScramblingTwiceWithOneKeyGivesTheDataBack)
 {
-    const QByteArray data("\x00\x01 a longer text than the key \xff\xfe", 34);
+    const QByteArray data = bytes("\x00\x01 a longer text than the key \xff\xfe");
     for (const QString& key : {QStringLiteral("k"), QStringLiteral("key"), QStringLiteral("schl\u00fcssel")}) {
         const QByteArray scrambled = Mangle::mangledDataFromData(data, key);
         EXPECT_NE(scrambled, data) << key.toStdString();
