@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Workspace.h"
+
+#include <QString>
+#include <QStringList>
+
+// A workspace that only writes down what it was asked, one entry per call:
+// "reveal <path>", "open <path>", "terminal <path>", "clipboard <text>", "url <address>".
+class RecordingWorkspace : public Workspace {
+public:
+    bool revealInFileManager(const QString& path) override;
+    bool openDirectory(const QString& path) override;
+    bool openTerminal(const QString& directory) override;
+    bool copyToClipboard(const QString& text) override;
+    bool openURL(const QUrl& url) override;
+
+    QStringList calls;
+};
