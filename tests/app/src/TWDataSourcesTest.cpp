@@ -1,0 +1,260 @@
+#include "TWDataSourceApplications.h"
+#include "TWDataSourceDevices.h"
+#include "TWDataSourceDownloads.h"
+
+#include "Bundle.h"
+#include "NotificationCenter.h"
+#include "TWNotifications.h"
+#include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
+#include "TWSimulatorDevice.h"
+#include "TWSimulatorOrganizer.h"
+
+#include <QAbstractItemModelTester>
+#include <QIcon>
+#include <QImage>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DeviceList = TWSimulatorOrganizer::DeviceList;
+
+std::shared_ptr<TWSimulatorDevice> makeDevice(const QString& identifier, const QString& name, int applications)
+{
+    auto device = std::make_shared<TWSimulatorDevice>(identifier);
+    device->setName(name);
+    device->setInfo({{QStringLiteral("UDID"), identifier},
+                     {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-2")}});
+    TWSimulatorDevice::ApplicationList list;
+    for (int index = 0; index < applications; ++index) {
+        auto application = std::make_shared<TWSimulatorApplication>(device, QStringLiteral("BUNDLE-%1").arg(index));
+        application->setInfo(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app%1").arg(index)},
+                                          {QStringLiteral("CFBundleName"), QStringLiteral("App %1").arg(index)}});
+        list.push_back(application);
+    }
+    if (applications > 0)
+        device->setApplications(list);
+    return device;
+}
+
+std::shared_ptr<TWSimulatorDataContainer> makeContainer(uint64_t files, uint64_t bytes, std::optional<QString> version = {})
+{
+    return std::make_shared<TWSimulatorDataContainer>(
+        QStringLiteral("com.example.app0"), QStringLiteral("DATA"),
+        QDateTime(QDate(2016, 5, 12), QTime(9, 41, 7), QTimeZone::utc()), QStringLiteral("/containers/DATA"),
+        std::move(version), bytes, files);
+}
+
+std::shared_ptr<TWSimulatorOrganizer> organizerWith(DeviceList devices)
+{
+    auto organizer = std::make_shared<TWSimulatorOrganizer>();
+    organizer->setDevices(std::make_shared<const DeviceList>(std::move(devices)));
+    return organizer;
+}
+
+QString text(const QAbstractItemModel& model, int row, int column)
+{
+    return model.index(row, column).data().toString();
+}
+
+QImage imageOf(const QVariant& decoration)
+{
+    return decoration.value<QIcon>().pixmap(16, 16).toImage();
+}
+
+QImage resourceImage(const QString& name)
+{
+    return QIcon(*Bundle::mainBundle()->pathForResource(name, QStringLiteral("png"))).pixmap(16, 16).toImage();
+}
+
+// Counts the notifications of one name while it lives.
+class NotificationCounter {
+public:
+    explicit NotificationCounter(const QString& name)
+    {
+        NotificationCenter::defaultCenter()->addObserver(&m_context, name, [this](const QVariant&) { ++count; });
+    }
+    int count = 0;
+
+private:
+    QObject m_context;
+};
+
+}
+
+TEST(TWDataSourceDevices, WithoutAnOrganizerTheTableIsEmpty)
+{
+    const auto source = TWDataSourceDevices::dataSourceForOrganizer(nullptr);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(source->rowCount(), 0);
+    EXPECT_EQ(source->columnCount(), 3);
+    EXPECT_EQ(source->heightOfRow(5), 20);
+}
+
+TEST(TWDataSourceDevices, ColumnsHaveTheirIdentifiers)
+{
+    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::NameColumn), QStringLiteral("name"));
+    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::ApplicationsColumn), QStringLiteral("applications"));
+    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::RuntimeColumn), QStringLiteral("runtime"));
+    EXPECT_EQ(TWDataSourceApplications::columnIdentifier(TWDataSourceApplications::NameColumn), QStringLiteral("name"));
+    EXPECT_EQ(TWDataSourceApplications::columnIdentifier(TWDataSourceApplications::FilesColumn), QStringLiteral("files"));
+    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::DateColumn), QStringLiteral("date"));
+    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::InfoColumn), QStringLiteral("info"));
+    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::VersionColumn), QStringLiteral("version"));
+}
+
+TEST(TWDataSourceDevices, CellsShowNameCountAndRuntime)
+{
+    const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizerWith(
+        {makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 0), makeDevice(QStringLiteral("B"), QStringLiteral("iPad Air"), 1),
+         makeDevice(QStringLiteral("C"), QStringLiteral("iPhone SE"), 12)}));
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPhone 15"));
+    EXPECT_EQ(text(*source, 0, 1), QString());
+    EXPECT_EQ(text(*source, 1, 1), QStringLiteral("1 applications"));
+    EXPECT_EQ(text(*source, 2, 1), QStringLiteral("12 applications"));
+    EXPECT_EQ(text(*source, 2, 2), QStringLiteral("17.2"));
+    EXPECT_EQ(imageOf(source->index(0, 0).data(Qt::DecorationRole)), resourceImage(QStringLiteral("iphone")));
+    EXPECT_EQ(imageOf(source->index(1, 0).data(Qt::DecorationRole)), resourceImage(QStringLiteral("ipad")));
+    EXPECT_NE(resourceImage(QStringLiteral("iphone")), resourceImage(QStringLiteral("ipad")));
+    EXPECT_FALSE(source->index(0, 1).data(Qt::DecorationRole).isValid());
+}
+
+TEST(TWDataSourceDevices, RowsChangeOnlyWithAReload)
+{
+    const auto organizer = organizerWith({makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 0)});
+    const auto source = TWDataSourceDevices::dataSourceForOrganizer(nullptr);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    source->changeOrganizer(organizer);
+    EXPECT_EQ(source->rowCount(), 1);
+
+    organizer->setDevices(std::make_shared<const DeviceList>(
+        DeviceList{makeDevice(QStringLiteral("B"), QStringLiteral("iPad"), 0), makeDevice(QStringLiteral("C"), QStringLiteral("iPad mini"), 0)}));
+    EXPECT_EQ(source->rowCount(), 1);
+    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPhone 15"));
+
+    source->reloadData();
+    EXPECT_EQ(source->rowCount(), 2);
+    EXPECT_EQ(text(*source, 1, 0), QStringLiteral("iPad mini"));
+}
+
+TEST(TWDataSourceDevices, SelectionChangePostsDeviceChanged)
+{
+    NotificationCounter devices(kNotifyDeviceChanged);
+    NotificationCounter applications(kNotifyApplicationChanged);
+
+    TWDataSourceDevices::dataSourceForOrganizer(nullptr)->tableViewSelectionDidChange();
+
+    EXPECT_EQ(devices.count, 1);
+    EXPECT_EQ(applications.count, 0);
+}
+
+TEST(TWDataSourceApplications, WithoutADeviceTheTableIsEmptyAndNoDeviceIsTheSame)
+{
+    const auto source = TWDataSourceApplications::dataSourceForDevice(nullptr);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(source->rowCount(), 0);
+    EXPECT_EQ(source->heightOfRow(3), 32);
+    EXPECT_FALSE(source->isSameDevice(makeDevice(QStringLiteral("A"), QStringLiteral("iPhone"), 0)));
+}
+
+TEST(TWDataSourceApplications, CellsShowNameIconAndDataContainer)
+{
+    const auto device = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 3);
+    device->applicationAtIndex(0)->noticeDataContainer(makeContainer(2, 1536));
+    device->applicationAtIndex(2)->setInfo(std::nullopt);
+    const auto source = TWDataSourceApplications::dataSourceForDevice(device);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("App 0"));
+    EXPECT_EQ(text(*source, 0, 1), QStringLiteral("2 files (1.5 Kb)"));
+    EXPECT_EQ(text(*source, 1, 1), QString());
+    EXPECT_EQ(text(*source, 2, 0), QStringLiteral("error"));
+    // Without an icon of its own an application shows the "missing" image.
+    EXPECT_EQ(imageOf(source->index(0, 0).data(Qt::DecorationRole)), resourceImage(QStringLiteral("missing")));
+    EXPECT_EQ(source->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("com.example.app0"));
+}
+
+TEST(TWDataSourceApplications, SameDeviceKeepsTheHeldObject)
+{
+    const auto held = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
+    const auto source = TWDataSourceApplications::dataSourceForDevice(held);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    NotificationCounter applications(kNotifyApplicationChanged);
+
+    const auto rescanned = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 4);
+    EXPECT_TRUE(source->isSameDevice(rescanned));
+    source->changeDevice(rescanned);
+    EXPECT_EQ(source->device(), held);
+    EXPECT_EQ(source->rowCount(), 1);
+
+    const auto other = makeDevice(QStringLiteral("B"), QStringLiteral("iPad"), 2);
+    source->changeDevice(other);
+    EXPECT_EQ(source->device(), other);
+    EXPECT_EQ(source->rowCount(), 2);
+    EXPECT_EQ(applications.count, 0);
+}
+
+TEST(TWDataSourceApplications, SelectionChangePostsApplicationChanged)
+{
+    NotificationCounter applications(kNotifyApplicationChanged);
+
+    TWDataSourceApplications::dataSourceForDevice(nullptr)->tableViewSelectionDidChange();
+
+    EXPECT_EQ(applications.count, 1);
+}
+
+TEST(TWDataSourceDownloads, AbsentListsGiveNoRows)
+{
+    const auto device = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
+    for (const auto& application : {std::shared_ptr<TWSimulatorApplication>(), device->applicationAtIndex(0)}) {
+        const auto source = TWDataSourceDownloads::dataSourceFor(application);
+        QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        EXPECT_EQ(source->rowCount(), 0);
+        EXPECT_EQ(source->downloadContainers(), std::nullopt);
+    }
+}
+
+TEST(TWDataSourceDownloads, CellsShowDateContentsAndVersion)
+{
+    const auto application = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1)->applicationAtIndex(0);
+    application->setDownloadContainers(
+        TWSimulatorApplication::DataContainerList{makeContainer(3, 2048, QStringLiteral("2.1")), makeContainer(0, 0)});
+    const auto source = TWDataSourceDownloads::dataSourceFor(application);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_EQ(source->rowCount(), 2);
+    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("2016-05-12 09:41:07 +0000"));
+    EXPECT_EQ(text(*source, 0, 1), QStringLiteral("3 files (2.0 Kb)"));
+    EXPECT_EQ(text(*source, 0, 2), QStringLiteral("2.1"));
+    EXPECT_EQ(text(*source, 1, 2), QString());
+}
+
+TEST(TWDataSourceDownloads, ChangeApplicationAlwaysPostsAndTheRowsFollowOnReload)
+{
+    const auto application = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1)->applicationAtIndex(0);
+    application->setDownloadContainers(TWSimulatorApplication::DataContainerList{makeContainer(1, 1)});
+    const auto source = TWDataSourceDownloads::dataSourceFor(nullptr);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    NotificationCounter downloads(NotifyDownloadChanged);
+
+    source->changeApplication(application);
+    source->changeApplication(application);
+
+    EXPECT_EQ(downloads.count, 2);
+    EXPECT_EQ(source->rowCount(), 0);
+    source->reloadData();
+    EXPECT_EQ(source->rowCount(), 1);
+    source->changeApplication(nullptr);
+    EXPECT_EQ(source->downloadContainers(), std::nullopt);
+    EXPECT_EQ(downloads.count, 3);
+    source->reloadData();
+    EXPECT_EQ(source->rowCount(), 0);
+}
