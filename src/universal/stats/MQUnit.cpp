@@ -18,24 +18,23 @@ std::atomic<int32_t> globalStrideStyle{0};
 // A rounded fraction this close to one whole unit carries over into the whole part.
 constexpr double kCarryThreshold = 0.9999999999;
 
-const char* numberFormat(int32_t format, double value)
+QStringView numberFormat(int32_t format, double value)
 {
     switch (format) {
     case 0:
-        return "%02.0f";
+        return u"%02.0f";
     case 1:
-        return "%.0f";
+        return u"%.0f";
     case 2:
-        return "%.1f";
+        return u"%.1f";
     case 3:
-        return value > 0 && std::log10(value) >= 1.1 ? "%.1f" : "%.2f";
+        return value > 0 && std::log10(value) >= 1.1 ? u"%.1f" : u"%.2f";
     case 4:
-        return "%.3f";
+        return u"%.3f";
     default:
-        return "%.2f";
+        return u"%.2f";
     }
 }
-
 }
 
 MQUnit::MQUnit(const QStringList& array)
@@ -190,7 +189,12 @@ bool MQUnit::canConvertTo(const std::shared_ptr<MQUnit>& other) const
 
 bool MQUnit::sharesReferenceWith(const MQUnit& other) const
 {
-    return m_referenceUnit && other.m_referenceUnit && *m_referenceUnit == *other.m_referenceUnit;
+    if (!m_referenceUnit || !other.m_referenceUnit)
+        return false;
+    // Registry units of one reference share the text itself, which saves comparing characters.
+    const QString& mine = *m_referenceUnit;
+    const QString& theirs = *other.m_referenceUnit;
+    return (mine.constData() == theirs.constData() && mine.size() == theirs.size()) || mine == theirs;
 }
 
 double MQUnit::convertValue(double value, const MQUnit& from, const MQUnit& to)
@@ -282,7 +286,7 @@ QStringList MQUnit::numberComponents(double x) const
         fraction = 0;
     }
     const QStringList fractionPieces = m_fractionUnit->formatComponentsForDouble(fraction);
-    QStringList pieces{Formatter::format(m_format != 0 ? "%.0f" : "%02.0f", whole)};
+    QStringList pieces{Formatter::format(m_format != 0 ? QStringView(u"%.0f") : QStringView(u"%02.0f"), whole)};
     if (m_format == 0) {
         pieces[0] += u':' + fractionPieces.value(0);
         if (!m_abbr.isEmpty())

@@ -220,17 +220,26 @@ void MQUnitRegistry::addConvertibleUnits(int first, int count)
         const ConvertibleUnit& entry = kConvertibleUnits[i];
         const QStringList array = names(entry.key, entry.display, entry.abbr);
         std::shared_ptr<MQUnit> unit;
+        const QString reference = referenceText(text(entry.reference));
         if (entry.kind == Kind::Linear)
-            unit = MQUnitLinear::unitLinearWithArray(array, text(entry.reference), entry.multiplier, entry.offset);
+            unit = MQUnitLinear::unitLinearWithArray(array, reference, entry.multiplier, entry.offset);
         else
-            unit = MQUnitInverseLinear::unitInverseLinearWithArray(array, text(entry.reference), entry.multiplier,
-                                                                   entry.offset);
+            unit = MQUnitInverseLinear::unitInverseLinearWithArray(array, reference, entry.multiplier, entry.offset);
         unit->setFormat(entry.format);
         // The finer unit is always registered before the unit that shows its fractions.
         if (entry.fraction)
             unit->setFractionUnit(unitForKey(text(entry.fraction)));
         add(unit);
     }
+}
+
+QString MQUnitRegistry::referenceText(const QString& reference)
+{
+    const auto found = m_references.constFind(reference);
+    if (found != m_references.constEnd())
+        return *found;
+    m_references.insert(reference);
+    return reference;
 }
 
 void MQUnitRegistry::addDateUnits()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -33,7 +34,10 @@ private:
     void addConvertibleUnits(int first, int count);
     void addDateUnits();
     void linkCompoundUnits();
+    // One shared text per reference unit key, so that units compare references cheaply.
+    QString referenceText(const QString& reference);
 
     QHash<QString, std::shared_ptr<MQUnit>> m_byKey;
     QList<std::shared_ptr<MQUnit>> m_units;
+    QSet<QString> m_references;
 };
