@@ -13,10 +13,7 @@ namespace {
 
 QString scriptPath()
 {
-    QString sourceDirectory = qEnvironmentVariable("TARNWICK_SOURCE_DIR");
-    if (sourceDirectory.isEmpty())
-        sourceDirectory = QStringLiteral(TARNWICK_TEST_SOURCE_DIR);
-    return sourceDirectory + QStringLiteral("/tests/support/reference_server.py");
+    return TestSupport::sourcePath(QStringLiteral("tests/support/reference_server.py"));
 }
 
 QString modeName(ReferenceServer::Mode mode)

@@ -44,9 +44,14 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+QString sourcePath(const QString& relativePath)
+{
+    return QStringLiteral(TARNWICK_TEST_SOURCE_DIR "/") + relativePath;
+}
+
 QString fixturePath(const QString& name)
 {
-    return qEnvironmentVariable("TARNWICK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name;
+    return sourcePath(QStringLiteral("tests/fixtures/") + name);
 }
 
 }

@@ -22,7 +22,10 @@ void makeDirectory(const QString& path);
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// The checked-in fixture directory (tests/fixtures).
+// A file of the source tree, by its path relative to the top.
+QString sourcePath(const QString& relativePath);
+
+// A checked-in fixture (tests/fixtures/<name>).
 QString fixturePath(const QString& name);
 
 }
