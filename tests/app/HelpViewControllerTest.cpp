@@ -3,8 +3,8 @@
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "Localization.h"
-#include "PanelPresenter.h"
 #include "RtfReader.h"
+#include "ScriptedPanelPresenter.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -29,25 +29,6 @@ void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace {
-
-// Answers every save panel with a path set by the test and remembers what it was asked.
-class ScriptedPanelPresenter : public PanelPresenter {
-public:
-    std::optional<QString> runOpenPanel(const OpenPanelOptions&) override
-    {
-        ADD_FAILURE() << "no open panel expected";
-        return std::nullopt;
-    }
-
-    std::optional<QString> runSavePanel(const SavePanelOptions& options) override
-    {
-        asked.push_back(options);
-        return answer;
-    }
-
-    std::optional<QString> answer;
-    std::vector<SavePanelOptions> asked;
-};
 
 QByteArray resource(const QString& name, const QString& type)
 {
@@ -159,13 +140,13 @@ TEST_F(HelpViewControllerTest, HelpTextsShowHeadingsBoldAndCodeInFixedPitch)
 TEST_F(HelpViewControllerTest, SavingTheSwiftFormWritesTheSnippet)
 {
     const QString target = directory.filePath(QStringLiteral("dxneedle.swift"));
-    presenter->answer = target;
+    presenter->answers = {target};
 
     click(segment("swiftSegment"));
     click(controller.saveButton());
 
-    ASSERT_EQ(presenter->asked.size(), 1u);
-    const SavePanelOptions& options = presenter->asked.front();
+    ASSERT_EQ(presenter->savePanels.size(), 1);
+    const SavePanelOptions& options = presenter->savePanels.first();
     EXPECT_EQ(options.message, QStringLiteral("Choose the location to save the swift file"));
     EXPECT_EQ(options.allowedFileTypes, QStringList{QStringLiteral("swift")});
     EXPECT_EQ(options.nameFieldStringValue, QStringLiteral("dxneedle"));
@@ -178,12 +159,12 @@ TEST_F(HelpViewControllerTest, SavingTheHeaderFormReplacesAnExistingFileWhole)
 {
     const QString target = directory.filePath(QStringLiteral("dxneedle.h"));
     TestSupport::writeFile(target, QByteArray(64 * 1024, 'x'));
-    presenter->answer = target;
+    presenter->answers = {target};
 
     click(controller.saveButton());
 
-    ASSERT_EQ(presenter->asked.size(), 1u);
-    const SavePanelOptions& options = presenter->asked.front();
+    ASSERT_EQ(presenter->savePanels.size(), 1);
+    const SavePanelOptions& options = presenter->savePanels.first();
     EXPECT_EQ(options.message, QStringLiteral("Choose the location to save the header file"));
     EXPECT_EQ(options.allowedFileTypes, QStringList{QStringLiteral("h")});
     EXPECT_EQ(options.nameFieldStringValue, QStringLiteral("dxneedle"));
@@ -193,9 +174,8 @@ TEST_F(HelpViewControllerTest, SavingTheHeaderFormReplacesAnExistingFileWhole)
 
 TEST_F(HelpViewControllerTest, CancelledPanelWritesAndLogsNothing)
 {
-    presenter->answer = std::nullopt;
-    click(controller.saveButton());
-    ASSERT_EQ(presenter->asked.size(), 1u);
+        click(controller.saveButton());
+    ASSERT_EQ(presenter->savePanels.size(), 1);
     EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_FALSE(DXLogFileContent().contains(QStringLiteral("saved ")));
 }
@@ -203,7 +183,7 @@ TEST_F(HelpViewControllerTest, CancelledPanelWritesAndLogsNothing)
 TEST_F(HelpViewControllerTest, FailedWriteIsLoggedAfterTheSavedLine)
 {
     const QString target = directory.filePath(QStringLiteral("missing/dxneedle.h"));
-    presenter->answer = target;
+    presenter->answers = {target};
     click(controller.saveButton());
 
     EXPECT_FALSE(QFile::exists(target));
