@@ -96,6 +96,8 @@ public:
             QString line = indent;
             for (qsizetype column = 0; column < row.size(); ++column)
                 line += column + 1 < row.size() ? row[column].leftJustified(widths[column] + 2) : row[column];
+            while (line.endsWith(u' '))
+                line.chop(1);
             text += line + u'\n';
         }
         return text;
