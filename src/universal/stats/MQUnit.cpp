@@ -35,6 +35,7 @@ QStringView numberFormat(int32_t format, double value)
         return u"%.2f";
     }
 }
+
 }
 
 MQUnit::MQUnit(const QStringList& array)
