@@ -204,7 +204,7 @@ void ViewController::configureTables()
     if (m_simTableView) {
         fixRowHeight(m_simTableView, m_dataSourceDevices->heightOfRow(0));
         layOutColumns(m_simTableView, TWDataSourceDevices::NameColumn,
-                      {{TWDataSourceDevices::ApplicationsColumn, 120}, {TWDataSourceDevices::RuntimeColumn, 80}});
+                      {{TWDataSourceDevices::ApplicationsColumn, 110}, {TWDataSourceDevices::RuntimeColumn, 100}});
     }
     if (m_appTableView) {
         fixRowHeight(m_appTableView, m_dataSourceApplications->heightOfRow(0));
@@ -212,7 +212,7 @@ void ViewController::configureTables()
     }
     if (m_downloadTableView) {
         layOutColumns(m_downloadTableView, TWDataSourceDownloads::InfoColumn,
-                      {{TWDataSourceDownloads::DateColumn, 170}, {TWDataSourceDownloads::VersionColumn, 80}});
+                      {{TWDataSourceDownloads::DateColumn, 190}, {TWDataSourceDownloads::VersionColumn, 70}});
     }
 }
 
