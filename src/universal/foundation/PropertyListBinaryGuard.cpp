@@ -33,18 +33,24 @@ struct Trailer {
 struct Object {
     enum class Kind { Scalar, Text, Array, Dictionary };
     Kind kind = Kind::Scalar;
-    quint64 payloadBytes = 0;
+    quint64 contentStart = 0;
+    quint64 contentBytes = 0;
+    quint64 unitSize = 1;
     quint64 referencesStart = 0;
     quint64 referenceCount = 0;
     quint64 keyCount = 0;
 
     bool isContainer() const { return kind == Kind::Array || kind == Kind::Dictionary; }
+    // What libplist allocates for the contents: UTF-16 becomes UTF-8 of up to three bytes a unit.
+    quint64 expandedBytes() const { return unitSize == 2 ? contentBytes / 2 * 3 : contentBytes; }
 };
 
 // Memoised facts of a finished object, all with every reference expanded.
 struct Expansion {
     enum class State : quint8 { Unseen, OnPath, Done };
+    enum class KeyCheck : quint8 { Unchecked, Valid, Invalid };
     State state = State::Unseen;
+    KeyCheck keyCheck = KeyCheck::Unchecked;
     quint16 height = 0;
     quint32 nodes = 0;
     quint32 bytes = 0;
@@ -94,7 +100,7 @@ public:
             const quint64 child = reference(frame.object, frame.nextReference++);
             if (child >= m_trailer.objectCount)
                 return Verdict::BadObject;
-            if (isKey && !isText(child))
+            if (isKey && !isValidKey(child))
                 return Verdict::BadObject;
             if (const Verdict verdict = visit(child); verdict != Verdict::Accepted)
                 return verdict;
@@ -114,10 +120,26 @@ private:
                          m_trailer.referenceSize);
     }
 
-    bool isText(quint64 index) const
+    // A key must be text without U+0000: libplist asserts that a key's length is its C string length, and
+    // aborts the process on a UTF-16 key holding a zero unit.
+    bool isValidKey(quint64 index)
     {
-        Object object;
-        return decode(index, object) && object.kind == Object::Kind::Text;
+        Expansion& expansion = m_expansions[index];
+        if (expansion.keyCheck == Expansion::KeyCheck::Unchecked) {
+            Object object;
+            const bool valid = decode(index, object) && object.kind == Object::Kind::Text && !containsNul(object);
+            expansion.keyCheck = valid ? Expansion::KeyCheck::Valid : Expansion::KeyCheck::Invalid;
+        }
+        return expansion.keyCheck == Expansion::KeyCheck::Valid;
+    }
+
+    bool containsNul(const Object& text) const
+    {
+        for (quint64 position = 0; position < text.contentBytes; position += text.unitSize) {
+            if (bigEndian(m_bytes + text.contentStart + position, text.unitSize) == 0)
+                return true;
+        }
+        return false;
     }
 
     // Reads a count from the marker's low nibble, or from the integer object that follows when it is 0xF.
@@ -179,7 +201,9 @@ private:
             if (count > (end - position) / unitSize)
                 return false;
             object.kind = type == 0x4 ? Object::Kind::Scalar : Object::Kind::Text;
-            object.payloadBytes = count * unitSize;
+            object.contentBytes = count * unitSize;
+            object.contentStart = position;
+            object.unitSize = unitSize;
             return true;
         }
         case 0xA: // array
@@ -214,11 +238,11 @@ private:
         if (!decode(index, object))
             return Verdict::BadObject;
         if (!object.isContainer()) {
-            if (object.payloadBytes > quint64(PropertyListBinaryGuard::kMaximumExpandedBytes))
+            if (object.expandedBytes() > quint64(PropertyListBinaryGuard::kMaximumExpandedBytes))
                 return Verdict::TooLarge;
             expansion.state = Expansion::State::Done;
             expansion.nodes = 1;
-            expansion.bytes = quint32(object.payloadBytes);
+            expansion.bytes = quint32(object.expandedBytes());
             return addToParent(expansion);
         }
         if (m_path.size() >= quint64(PropertyListReader::kMaximumDepth))

@@ -14,13 +14,14 @@ public:
         NotBinary,      // no "bplist00" header
         BadTrailer,     // trailer too short, sizes out of range, top object beyond the count, table off the file
         BadOffsetTable, // an offset outside the object area
-        BadObject,      // unknown marker, contents past the object area, reference out of range, non-text key
+        BadObject,      // unknown marker, contents past the object area, reference out of range, a key that is no
+                        // text or holds U+0000
         Cycle,          // a container that contains itself
         TooDeep,        // nesting beyond PropertyListReader::kMaximumDepth
         TooLarge,       // beyond PropertyListReader::kMaximumNodeCount or kMaximumExpandedBytes when expanded
     };
 
-    // Bytes of texts and data, summed over every reference to them.
+    // Bytes of texts (as UTF-8) and data, summed over every reference to them.
     static constexpr qint64 kMaximumExpandedBytes = 64 * 1024 * 1024;
 
     static Verdict check(const QByteArray& data);

@@ -36,6 +36,10 @@ QByteArray chainsSharingTheirEnd(int length)
 TEST(PropertyListBinaryGuard, AcceptsWellFormedFilesAndTheWritersOutput)
 {
     EXPECT_EQ(PropertyListBinaryGuard::check(smallDictionary()), Verdict::Accepted);
+    // Zero bytes inside UTF-16 units are no U+0000.
+    EXPECT_EQ(PropertyListBinaryGuard::check(
+                  binaryPlist({dictionaryObject({1}, {1}), utf16Object(QStringLiteral("\u0100a"))})),
+              Verdict::Accepted);
     const QVariantMap document{{QStringLiteral("shared"), QVariantList{QStringLiteral("same"), QStringLiteral("same")}},
                                {QStringLiteral("number"), 42}};
     const std::optional<QByteArray> written = PropertyListWriter::data(document, PropertyListWriter::Format::Binary);
@@ -112,6 +116,8 @@ TEST(PropertyListBinaryGuard, RefusesObjectsThatDoNotFitOrMakeNoSense)
         {"array reference out of range", {arrayObject({7})}},
         {"dictionary with a number for a key", {dictionaryObject({1}, {1}), integerObject(1)}},
         {"dictionary value out of range", {dictionaryObject({1}, {9}), asciiObject("k")}},
+        {"UTF-16 key holding U+0000", {dictionaryObject({1}, {1}), utf16Object(QStringLiteral("a") + QChar(u'\0'))}},
+        {"ASCII key holding a zero byte", {dictionaryObject({1}, {1}), asciiObject(QByteArray("a\0b", 3))}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PropertyListBinaryGuard::check(binaryPlist(c.objects)), Verdict::BadObject) << c.name;

@@ -295,6 +295,20 @@ TEST_F(PropertyListReaderTest, RefusesHostileGraphsAndNesting)
         EXPECT_FALSE(PropertyListReader::readData(c.data)) << c.name;
 }
 
+TEST_F(PropertyListReaderTest, ZeroCharactersInBinaryTexts)
+{
+    // libplist aborts the process on a dictionary key with U+0000; such files are refused before it sees them.
+    EXPECT_FALSE(PropertyListReader::readData(
+        binaryPlist({dictionaryObject({1}, {2}), utf16Object(QStringLiteral("k") + QChar(u'\0')), booleanObject(true)})));
+    // In values, UTF-16 texts keep the zero; libplist cuts ASCII texts short at the zero byte.
+    const std::optional<QVariant> value = PropertyListReader::readData(
+        binaryPlist({arrayObject({1, 2}), utf16Object(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")),
+                     asciiObject(QByteArray("c\0d", 3))}));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, QVariant(QVariantList{QString(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")),
+                                            QStringLiteral("c")}));
+}
+
 TEST_F(PropertyListReaderTest, ReadsNestingUpToTheLimit)
 {
     for (const QByteArray& data : {nestedXmlArrays(PropertyListReader::kMaximumDepth),
