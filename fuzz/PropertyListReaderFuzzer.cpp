@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the property-list reader. Whatever it reads is written back in both formats,
+// and the written bytes must read back and write again to the same bytes.
+//
+// Build and run (clang; ASan and UBSan through TARNWICK_SANITIZE):
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+//         -DCMAKE_C_COMPILER=clang -DTARNWICK_FUZZ=ON -DTARNWICK_SANITIZE=ON
+//   cmake --build build-fuzz --target PropertyListReaderFuzzer
+//   build-fuzz/bin/PropertyListReaderFuzzer CORPUS_DIR -max_total_time=120
+// CORPUS_DIR holds seed files: a few binary and XML property lists.
+
+#include "PropertyListReader.h"
+#include "PropertyListWriter.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void checkWritingIsStable(const QVariant& value, PropertyListWriter::Format format)
+{
+    // Some values read cannot be written (a date beyond libplist's range, a text holding U+0000).
+    const std::optional<QByteArray> written = PropertyListWriter::data(value, format);
+    if (!written)
+        return;
+    const std::optional<QVariant> reread = PropertyListReader::readData(*written);
+    if (!reread)
+        std::abort();
+    if (PropertyListWriter::data(*reread, format) != written)
+        std::abort();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::optional<QVariant> value =
+        PropertyListReader::readData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (value) {
+        checkWritingIsStable(*value, PropertyListWriter::Format::Binary);
+        checkWritingIsStable(*value, PropertyListWriter::Format::Xml);
+    }
+    return 0;
+}
