@@ -54,6 +54,8 @@ struct Expansion {
     quint16 height = 0;
     quint32 nodes = 0;
     quint32 bytes = 0;
+    // The number of containers above each node, summed over the nodes.
+    quint32 ancestors = 0;
 };
 
 // A container on the walk's path and what its children added up to so far.
@@ -63,6 +65,7 @@ struct Frame {
     quint64 nextReference = 0;
     quint64 nodes = 1;
     quint64 bytes = 0;
+    quint64 ancestors = 0;
     quint64 childHeight = 0;
 };
 
@@ -248,7 +251,7 @@ private:
         if (m_path.size() >= quint64(PropertyListReader::kMaximumDepth))
             return Verdict::TooDeep;
         expansion.state = Expansion::State::OnPath;
-        m_path.push_back(Frame{index, object, 0, 1, 0, 0});
+        m_path.push_back(Frame{index, object});
         return Verdict::Accepted;
     }
 
@@ -261,6 +264,7 @@ private:
         expansion.height = quint16(frame.childHeight + 1);
         expansion.nodes = quint32(frame.nodes);
         expansion.bytes = quint32(frame.bytes);
+        expansion.ancestors = quint32(frame.ancestors);
         return addToParent(expansion);
     }
 
@@ -276,8 +280,10 @@ private:
         parent.childHeight = std::max<quint64>(parent.childHeight, child.height);
         parent.nodes += child.nodes;
         parent.bytes += child.bytes;
+        parent.ancestors += child.ancestors + child.nodes;
         if (parent.nodes > quint64(PropertyListReader::kMaximumNodeCount)
-            || parent.bytes > quint64(PropertyListBinaryGuard::kMaximumExpandedBytes))
+            || parent.bytes > quint64(PropertyListBinaryGuard::kMaximumExpandedBytes)
+            || parent.ancestors > quint64(PropertyListBinaryGuard::kMaximumAncestorChecks))
             return Verdict::TooLarge;
         return Verdict::Accepted;
     }

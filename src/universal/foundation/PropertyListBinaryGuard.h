@@ -18,11 +18,15 @@ public:
                         // text or holds U+0000
         Cycle,          // a container that contains itself
         TooDeep,        // nesting beyond PropertyListReader::kMaximumDepth
-        TooLarge,       // beyond PropertyListReader::kMaximumNodeCount or kMaximumExpandedBytes when expanded
+        TooLarge,       // beyond PropertyListReader::kMaximumNodeCount, kMaximumExpandedBytes or
+                        // kMaximumAncestorChecks when expanded
     };
 
     // Bytes of texts (as UTF-8) and data, summed over every reference to them.
     static constexpr qint64 kMaximumExpandedBytes = 64 * 1024 * 1024;
+    // libplist compares each object it parses with every container above it, to spot cycles; a million
+    // nodes at the bottom of a chain 500 deep would take seconds. This bounds the sum of those comparisons.
+    static constexpr qint64 kMaximumAncestorChecks = 32'000'000;
 
     static Verdict check(const QByteArray& data);
 };

@@ -10,7 +10,8 @@
 // QVariantMap, QVariantHash, QVariantList, QStringList, QString, QByteArray, a valid QDateTime within
 // 1933-12-13..2069-01-19, bool, the integer types, double and float. Anything else, a text holding U+0000,
 // or nesting and sizes beyond the reader's limits give an absent result: the writer never produces a
-// file that the reader would refuse.
+// file that the reader would refuse. XML keeps dates to the second (the format's own precision), binary to
+// the millisecond.
 class PropertyListWriter {
 public:
     enum class Format { Xml, Binary };

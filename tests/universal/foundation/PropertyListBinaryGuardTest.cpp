@@ -157,6 +157,21 @@ TEST(PropertyListBinaryGuard, CountsSharedObjectsOncePerReference)
     EXPECT_EQ(PropertyListBinaryGuard::check(binaryPlist(objects)), Verdict::Accepted);
 }
 
+TEST(PropertyListBinaryGuard, BoundsTheComparisonsLibplistMakesAlongThePath)
+{
+    // A chain of `depth` arrays over one array of 100,000 references to the same `true`.
+    const auto chainOverWideArray = [](int depth) {
+        QList<QByteArray> objects;
+        for (int level = 0; level < depth - 1; ++level)
+            objects.append(arrayObject({quint64(level + 1)}, 3));
+        objects.append(arrayObject(QList<quint64>(100'000, quint64(depth)), 3));
+        objects.append(booleanObject(true));
+        return binaryPlist(objects, 3);
+    };
+    EXPECT_EQ(PropertyListBinaryGuard::check(chainOverWideArray(200)), Verdict::Accepted);
+    EXPECT_EQ(PropertyListBinaryGuard::check(chainOverWideArray(400)), Verdict::TooLarge);
+}
+
 TEST(PropertyListBinaryGuard, RefusesMoreObjectsThanTheNodeLimit)
 {
     QList<QByteArray> objects(PropertyListReader::kMaximumNodeCount + 1, booleanObject(true));

@@ -5,11 +5,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace PropertyListTestData;
 
@@ -254,6 +257,10 @@ TEST_F(PropertyListReaderTest, MissingFilesDirectoriesAndDevicesAreAbsent)
     EXPECT_FALSE(PropertyListReader::readFile(QString()));
     EXPECT_FALSE(PropertyListReader::readFile(directory.path()));
     EXPECT_FALSE(PropertyListReader::readFile(QStringLiteral("/dev/zero")));
+    // Opening a pipe without a writer would block.
+    const QString pipe = directory.filePath(QStringLiteral("pipe.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(PropertyListReader::readFile(pipe));
     EXPECT_FALSE(PropertyListReader::readDictionaryFile(directory.path()));
 }
 
