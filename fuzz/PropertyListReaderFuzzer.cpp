@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the property-list reader. Whatever it reads is written back in both formats,
-// and the written bytes must read back and write again to the same bytes.
+// and what was written must read back to the same value. Values are compared through their XML form:
+// libplist's binary writer shares equal objects depending on where they lie in memory, so its bytes
+// differ from run to run while the XML writer's do not.
 //
 // Build and run (clang; ASan and UBSan through TARNWICK_SANITIZE):
 //   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -19,7 +21,7 @@
 
 namespace {
 
-void checkWritingIsStable(const QVariant& value, PropertyListWriter::Format format)
+void checkWrittenValueReadsBack(const QVariant& value, PropertyListWriter::Format format)
 {
     // Some values read cannot be written (a date beyond libplist's range, a text holding U+0000).
     const std::optional<QByteArray> written = PropertyListWriter::data(value, format);
@@ -28,7 +30,8 @@ void checkWritingIsStable(const QVariant& value, PropertyListWriter::Format form
     const std::optional<QVariant> reread = PropertyListReader::readData(*written);
     if (!reread)
         std::abort();
-    if (PropertyListWriter::data(*reread, format) != written)
+    if (PropertyListWriter::data(*reread, PropertyListWriter::Format::Xml)
+        != PropertyListWriter::data(value, PropertyListWriter::Format::Xml))
         std::abort();
 }
 
@@ -39,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QVariant> value =
         PropertyListReader::readData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (value) {
-        checkWritingIsStable(*value, PropertyListWriter::Format::Binary);
-        checkWritingIsStable(*value, PropertyListWriter::Format::Xml);
+        checkWrittenValueReadsBack(*value, PropertyListWriter::Format::Binary);
+        checkWrittenValueReadsBack(*value, PropertyListWriter::Format::Xml);
     }
     return 0;
 }
