@@ -1,6 +1,7 @@
 #include "PropertyListNode.h"
 
 #include "PropertyListReader.h"
+#include "PropertyListWriter.h"
 
 #include <QDateTime>
 
@@ -160,7 +161,7 @@ std::optional<QVariant> variantFromNode(plist_t node, int depth)
 
 // Counts the nodes made so far, so that a value sharing one list many times over cannot expand without end.
 struct NodeBudget {
-    qint64 remaining = PropertyListReader::kMaximumNodeCount;
+    qint64 remaining = PropertyListWriter::kMaximumNodeCount;
 
     bool take()
     {

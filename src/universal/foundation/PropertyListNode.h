@@ -23,7 +23,8 @@ public:
     // Parse the bytes as they are: callers run the matching guard first.
     static PropertyListNode fromXml(const QByteArray& data);
     static PropertyListNode fromBinary(const QByteArray& data);
-    // A null node when the value holds something a property list cannot carry, or is too deep or too large.
+    // A null node when the value holds something a property list cannot carry, is nested deeper than
+    // PropertyListReader::kMaximumDepth or has more than PropertyListWriter::kMaximumNodeCount values.
     static PropertyListNode fromVariant(const QVariant& value);
 
     bool isNull() const;

@@ -172,6 +172,25 @@ TEST_F(PropertyListWriterTest, RefusesWhatAPropertyListCannotCarry)
     }
 }
 
+TEST_F(PropertyListWriterTest, WritesUpToItsNodeLimit)
+{
+    // The array itself is one of the nodes.
+    const QVariantList atLimit(PropertyListWriter::kMaximumNodeCount - 1, QVariant(1));
+    const QVariantList beyond(PropertyListWriter::kMaximumNodeCount, QVariant(1));
+    QVariantMap wideDictionary;
+    for (qint64 entry = 0; entry < PropertyListWriter::kMaximumNodeCount / 2; ++entry)
+        wideDictionary.insert(QString::number(entry), true);
+    for (Format format : {Format::Xml, Format::Binary}) {
+        EXPECT_TRUE(PropertyListWriter::data(atLimit, format)) << formatName(format);
+        EXPECT_FALSE(PropertyListWriter::data(beyond, format)) << formatName(format);
+        // Keys count too: one entry less than half the limit fits.
+        EXPECT_FALSE(PropertyListWriter::data(wideDictionary, format)) << formatName(format);
+        wideDictionary.remove(QStringLiteral("0"));
+        EXPECT_TRUE(PropertyListWriter::data(wideDictionary, format)) << formatName(format);
+        wideDictionary.insert(QStringLiteral("0"), true);
+    }
+}
+
 TEST_F(PropertyListWriterTest, WritesNestingUpToTheReadersLimit)
 {
     for (Format format : {Format::Xml, Format::Binary}) {
