@@ -99,7 +99,8 @@ public:
                     return verdict;
                 continue;
             }
-            const bool isKey = frame.object.kind == Object::Kind::Dictionary && frame.nextReference < frame.object.keyCount;
+            const bool isKey =
+                frame.object.kind == Object::Kind::Dictionary && frame.nextReference < frame.object.keyCount;
             const quint64 child = reference(frame.object, frame.nextReference++);
             if (child >= m_trailer.objectCount)
                 return Verdict::BadObject;

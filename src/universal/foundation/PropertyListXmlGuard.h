@@ -14,7 +14,8 @@ public:
         Accepted,
         Malformed, // markup libplist would refuse, or that this scan does not follow
         TooDeep,   // nesting beyond PropertyListReader::kMaximumDepth
-        TooLarge,  // beyond PropertyListReader::kMaximumNodeCount elements or kMaximumDictionaryEntries in one dictionary
+        TooLarge,  // more than PropertyListReader::kMaximumNodeCount elements, or than
+                   // kMaximumDictionaryEntries in one dictionary
     };
 
     static constexpr qint64 kMaximumDictionaryEntries = 50'000;

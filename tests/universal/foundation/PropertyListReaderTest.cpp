@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -167,11 +166,13 @@ TEST_F(PropertyListReaderTest, MapsHandMadeBinaryObjectsToTheirQtTypes)
 
 TEST_F(PropertyListReaderTest, DatesBeyondWhatLibplistCarriesAreInvalid)
 {
-    const std::optional<QVariant> distantFuture = PropertyListReader::readData(xmlPlist("<date>4001-01-01T00:00:00Z</date>"));
+    const std::optional<QVariant> distantFuture =
+        PropertyListReader::readData(xmlPlist("<date>4001-01-01T00:00:00Z</date>"));
     ASSERT_TRUE(distantFuture);
     EXPECT_EQ(distantFuture->metaType(), QMetaType::fromType<QDateTime>());
     EXPECT_FALSE(distantFuture->toDateTime().isValid());
-    const std::optional<QVariant> lastCarried = PropertyListReader::readData(xmlPlist("<date>2069-01-19T03:14:07Z</date>"));
+    const std::optional<QVariant> lastCarried =
+        PropertyListReader::readData(xmlPlist("<date>2069-01-19T03:14:07Z</date>"));
     ASSERT_TRUE(lastCarried);
     EXPECT_EQ(lastCarried->toDateTime(), utc("2069-01-19T03:14:07Z"));
 }
@@ -229,7 +230,8 @@ TEST_F(PropertyListReaderTest, TruncatedXmlIsAbsentUntilItsValueIsComplete)
 {
     const QByteArray plist = *PropertyListWriter::data(PropertyListReader::readData(richBinaryPlist()).value(),
                                                        PropertyListWriter::Format::Xml);
-    const qsizetype valueEnd = plist.lastIndexOf("</dict>") + qsizetype(strlen("</dict>"));
+    const QByteArray rootEnd("</dict>");
+    const qsizetype valueEnd = plist.lastIndexOf(rootEnd) + rootEnd.size();
     for (qsizetype length = 0; length < valueEnd; ++length)
         EXPECT_FALSE(PropertyListReader::readData(plist.left(length))) << length;
     EXPECT_TRUE(PropertyListReader::readData(plist.left(valueEnd)));
@@ -305,8 +307,8 @@ TEST_F(PropertyListReaderTest, RefusesHostileGraphsAndNesting)
 TEST_F(PropertyListReaderTest, ZeroCharactersInBinaryTexts)
 {
     // libplist aborts the process on a dictionary key with U+0000; such files are refused before it sees them.
-    EXPECT_FALSE(PropertyListReader::readData(
-        binaryPlist({dictionaryObject({1}, {2}), utf16Object(QStringLiteral("k") + QChar(u'\0')), booleanObject(true)})));
+    EXPECT_FALSE(PropertyListReader::readData(binaryPlist(
+        {dictionaryObject({1}, {2}), utf16Object(QStringLiteral("k") + QChar(u'\0')), booleanObject(true)})));
     // In values, UTF-16 texts keep the zero; libplist cuts ASCII texts short at the zero byte.
     const std::optional<QVariant> value = PropertyListReader::readData(
         binaryPlist({arrayObject({1, 2}), utf16Object(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")),

@@ -47,9 +47,10 @@ TEST(PropertyListXmlGuard, FollowsLibplistsMarkup)
         {"no plist element", QByteArray("<dict><key>a</key><integer>1</integer></dict>"), Verdict::Accepted},
         {"self-closing elements", plist("<array><array/><dict /><true/><string/></array>"), Verdict::Accepted},
         {"attributes with quoted markup", plist("<array a=\"</array>\" b=\"/>\"></array>"), Verdict::Accepted},
-        {"processing instruction with a quoted end", QByteArray("<?xml a=\"?>\"?>") + plist("<array/>"), Verdict::Accepted},
-        {"DOCTYPE with an internal subset", QByteArray("<!DOCTYPE plist [ <!ENTITY e \"]>\"> <array> ]>") + plist("<true/>"),
+        {"processing instruction with a quoted end", QByteArray("<?xml a=\"?>\"?>") + plist("<array/>"),
          Verdict::Accepted},
+        {"DOCTYPE with an internal subset",
+         QByteArray("<!DOCTYPE plist [ <!ENTITY e \"]>\"> <array> ]>") + plist("<true/>"), Verdict::Accepted},
         {"comments between elements", plist("<!-- <array> --><array><!-- </array> --></array>"), Verdict::Accepted},
         {"comment and CDATA inside text", plist("<string><!-- </string> -->a<![CDATA[</string><array>]]></string>"),
          Verdict::Accepted},
@@ -76,14 +77,16 @@ TEST(PropertyListXmlGuard, FollowsLibplistsMarkup)
         {"nested plist", plist(plist("<true/>")), Verdict::Malformed},
         {"other declaration", plist("<!ELEMENT x ANY><true/>"), Verdict::Malformed},
         {"at the depth limit", plist(opening(limit) + closing(limit)), Verdict::Accepted},
-        {"self-closing at the depth limit", plist(opening(limit - 1) + "<dict/>" + closing(limit - 1)), Verdict::Accepted},
+        {"self-closing at the depth limit", plist(opening(limit - 1) + "<dict/>" + closing(limit - 1)),
+         Verdict::Accepted},
         {"one beyond the limit", plist(opening(limit + 1) + closing(limit + 1)), Verdict::TooDeep},
         {"self-closing beyond the limit", plist(opening(limit) + "<array/>" + closing(limit)), Verdict::TooDeep},
         {"deep and unclosed", QByteArray("<plist>") + opening(100'000), Verdict::TooDeep},
         // libplist keeps a self-closing top-level container as the parent of what follows it.
         {"values after a self-closing top", plist("<array/><true/><array></array>"), Verdict::Accepted},
         {"deep after a self-closing top", plist("<array/>" + opening(limit) + closing(limit)), Verdict::TooDeep},
-        {"deep after a self-closing top and its plist", plist("<dict/>") + opening(limit) + closing(limit), Verdict::TooDeep},
+        {"deep after a self-closing top and its plist", plist("<dict/>") + opening(limit) + closing(limit),
+         Verdict::TooDeep},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PropertyListXmlGuard::check(c.xml), c.expected) << c.name;
