@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -79,4 +80,34 @@ bool FileManager::isReadableDirectory(const QString& path)
     struct stat status;
     return ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode)
         && ::access(native.constData(), R_OK | X_OK) == 0;
+}
+
+std::optional<QByteArray> FileManager::contentsOfRegularFile(const QString& path, qint64 maxSize)
+{
+    // Non-blocking, so that opening a pipe whose writer never comes cannot hang us.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxSize) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    // One byte more than the size, to notice a file that grew since the stat.
+    const qint64 expected = info.st_size;
+    QByteArray data(expected + 1, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < data.size()) {
+        const ssize_t count = ::read(descriptor, data.data() + filled, static_cast<size_t>(data.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    ::close(descriptor);
+    if (filled > expected)
+        return std::nullopt;
+    data.truncate(filled);
+    return data;
 }

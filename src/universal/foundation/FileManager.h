@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -42,4 +43,8 @@ public:
     static bool fileExists(const QString& path);
     // Whether the path is a directory whose entries this process may list and open.
     static bool isReadableDirectory(const QString& path);
+    // The bytes of a regular file of at most maxSize bytes, with one open and
+    // one stat; absent for anything else (a directory, a device or pipe, a
+    // larger file, or one that grew while it was read).
+    static std::optional<QByteArray> contentsOfRegularFile(const QString& path, qint64 maxSize);
 };

@@ -1,22 +1,17 @@
 #include "PropertyListReader.h"
 
+#include "FileManager.h"
 #include "PropertyListBinaryGuard.h"
 #include "PropertyListNode.h"
 #include "PropertyListXmlGuard.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 std::optional<QVariant> PropertyListReader::readFile(const QString& path)
 {
-    // Only regular files: a directory or a device would open, and a device might never end.
-    if (!QFileInfo(path).isFile())
+    const std::optional<QByteArray> data = FileManager::contentsOfRegularFile(path, kMaximumFileSize);
+    if (!data)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumFileSize)
-        return std::nullopt;
-    // One byte beyond the limit, so that a file that grew since its size was taken is still refused.
-    return readData(file.read(kMaximumFileSize + 1));
+    return readData(*data);
 }
 
 std::optional<QVariant> PropertyListReader::readData(const QByteArray& data)

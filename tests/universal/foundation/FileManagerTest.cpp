@@ -158,3 +158,34 @@ TEST_F(FileManagerTest, UnreadableDirectoryListsNothing)
 }
 
 }
+
+TEST(FileManagerContents, RegularFilesOnlyWithinTheLimit)
+{
+    QTemporaryDir directory;
+    const QString small = directory.filePath(QStringLiteral("small"));
+    const QString empty = directory.filePath(QStringLiteral("empty"));
+    const QString pipe = directory.filePath(QStringLiteral("pipe"));
+    const QString link = directory.filePath(QStringLiteral("link"));
+    TestSupport::writeFile(small, QByteArray("0123456789"));
+    TestSupport::writeFile(empty, QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(small, link));
+
+    struct Case {
+        QString path;
+        qint64 limit;
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {small, 10, QByteArray("0123456789")},
+        {small, 9, std::nullopt},
+        {link, 10, QByteArray("0123456789")},
+        {empty, 10, QByteArray()},
+        {directory.path(), 1 << 20, std::nullopt},
+        {pipe, 1 << 20, std::nullopt},
+        {directory.filePath(QStringLiteral("missing")), 10, std::nullopt},
+        {QStringLiteral("/dev/zero"), 1 << 20, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileManager::contentsOfRegularFile(c.path, c.limit), c.expected) << c.path.toStdString();
+}
