@@ -8,13 +8,13 @@
 
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
-#include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QueuedCallThread.h"
 #include "ServerAddress.h"
 #include "Workspace.h"
 
 #include <QAction>
+#include <QHash>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -108,42 +108,61 @@ void AppDelegate::connectMenuBar(QMenuBar* menuBar)
         }
     }
     // Items with a key equivalent must be current even while no menu is open.
+    // One validation follows a burst of selection changes, in a pass of its own
+    // after the window's updates.
+    m_validationTimer.setSingleShot(true);
+    m_validationTimer.setInterval(0);
+    connect(&m_validationTimer, &QTimer::timeout, this, &AppDelegate::validateMenuItems);
     NotificationCenter* center = NotificationCenter::defaultCenter();
-    for (const QString& name : {kNotifyOrganizerListChanged, kNotifyDeviceChanged, kNotifyApplicationChanged, NotifyDownloadChanged}) {
-        center->addObserver(this, name, [this](const QVariant&) {
-            MainThread::perform([delegate = QPointer<AppDelegate>(this)] {
-                if (delegate)
-                    delegate->validateMenuItems();
-            });
-        });
-    }
+    for (const QString& name : {kNotifyOrganizerListChanged, kNotifyDeviceChanged, kNotifyApplicationChanged, NotifyDownloadChanged})
+        center->addObserver(this, name, [this](const QVariant&) { m_validationTimer.start(); });
     validateMenuItems();
 }
 
 bool AppDelegate::validateMenuItem(const QAction* item) const
 {
-    const ViewController* controller = m_viewController;
-    switch (tagOf(item)) {
-    case 1:
-        return controller && controller->selectedDevice();
-    case 2:
-        return controller && controller->selectedApplication();
-    case 3:
-        return controller && controller->selectedDataContainer();
-    case 4:
-        return controller && controller->selectedDownloadDataContainer();
-    case 10:
+    const int tag = tagOf(item);
+    if (tag == 10)
         return !hasMainWindow();
-    default:
+    if (areaForTag(tag).isEmpty())
         return true;
-    }
+    return selectionResolves(tag);
 }
 
 void AppDelegate::validateMenuItems()
 {
+    // Each folder tag is answered once per pass: the data container's answer is a lookup on disk.
+    QHash<int, bool> folders;
     for (const QPointer<QAction>& item : std::as_const(m_menuItems)) {
-        if (item)
+        if (!item)
+            continue;
+        const int tag = tagOf(item);
+        if (areaForTag(tag).isEmpty()) {
             item->setEnabled(validateMenuItem(item));
+            continue;
+        }
+        if (!folders.contains(tag))
+            folders.insert(tag, selectionResolves(tag));
+        item->setEnabled(folders.value(tag));
+    }
+}
+
+bool AppDelegate::selectionResolves(int tag) const
+{
+    const ViewController* controller = m_viewController;
+    if (!controller)
+        return false;
+    switch (tag) {
+    case 1:
+        return controller->selectedDevice() != nullptr;
+    case 2:
+        return controller->selectedApplication() != nullptr;
+    case 3:
+        return controller->selectedDataContainer() != nullptr;
+    case 4:
+        return controller->selectedDownloadDataContainer() != nullptr;
+    default:
+        return false;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -63,9 +64,13 @@ public slots:
     void terminate(QObject* sender);
 
 private:
+    // Whether the selection names the directory of a folder tag (1 to 4).
+    bool selectionResolves(int tag) const;
+
     std::unique_ptr<QueuedCallThread> m_worker;
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     QPointer<ViewController> m_viewController;
     std::unique_ptr<PreferenceViewController> m_preferenceWindow;
     QList<QPointer<QAction>> m_menuItems;
+    QTimer m_validationTimer;
 };

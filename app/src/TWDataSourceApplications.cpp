@@ -53,7 +53,6 @@ void TWDataSourceApplications::changeDevice(std::shared_ptr<TWSimulatorDevice> d
 void TWDataSourceApplications::reloadData()
 {
     beginResetModel();
-    m_icons.clear();
     endResetModel();
 }
 

@@ -44,6 +44,6 @@ private:
     QVariant imageAtRow(std::size_t row) const;
 
     std::shared_ptr<TWSimulatorDevice> m_device;
-    // Icons are read from the bundles on disk; each is read once per reload.
+    // Icons are read from the bundles on disk, each once for as long as the same device is held.
     mutable std::vector<std::optional<QIcon>> m_icons;
 };

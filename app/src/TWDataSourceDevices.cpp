@@ -1,5 +1,6 @@
 #include "TWDataSourceDevices.h"
 
+#include "TWAppGlobal.h"
 #include "TWNotifications.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
@@ -7,8 +8,11 @@
 #include "Bundle.h"
 #include "Formatter.h"
 #include "NotificationCenter.h"
+#include "QueuedCallThread.h"
 
 #include <QSize>
+
+#include <utility>
 
 namespace {
 
@@ -17,6 +21,15 @@ QIcon imageNamed(const QString& name)
 {
     const std::optional<QString> path = Bundle::mainBundle()->pathForResource(name, QStringLiteral("png"));
     return path ? QIcon(*path) : QIcon();
+}
+
+// The table usually holds the last reference to the list a rescan replaced,
+// and freeing a whole inventory takes long enough to stall the window: the
+// worker thread drops it instead.
+void releaseOnWorker(std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices)
+{
+    if (QueuedCallThread* worker = TWAppGlobal::worker())
+        worker->perform([devices = std::move(devices)]() mutable { devices.reset(); });
 }
 
 }
@@ -54,14 +67,14 @@ void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> 
 {
     beginResetModel();
     m_organizer = std::move(organizer);
-    m_devices = m_organizer ? m_organizer->devices() : nullptr;
+    releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
     endResetModel();
 }
 
 void TWDataSourceDevices::reloadData()
 {
     beginResetModel();
-    m_devices = m_organizer ? m_organizer->devices() : nullptr;
+    releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
     endResetModel();
 }
 

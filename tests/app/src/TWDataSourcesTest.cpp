@@ -9,11 +9,16 @@
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
+#include "TestApplicationDelegate.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
 #include <QImage>
+#include <QThread>
 #include <QTimeZone>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,28 @@ TEST(TWDataSourceDevices, RowsChangeOnlyWithAReload)
     source->reloadData();
     EXPECT_EQ(source->rowCount(), 2);
     EXPECT_EQ(text(*source, 1, 0), QStringLiteral("iPad mini"));
+}
+
+TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
+{
+    const TestApplicationDelegate delegate;
+    std::atomic<QThread*> freedOn = nullptr;
+    std::shared_ptr<TWSimulatorDevice> watched(new TWSimulatorDevice(QStringLiteral("A")), [&freedOn](TWSimulatorDevice* device) {
+        freedOn = QThread::currentThread();
+        delete device;
+    });
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>();
+    organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{watched}));
+    const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizer);
+    organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{makeDevice(QStringLiteral("B"), QStringLiteral("iPad"), 0)}));
+    const std::weak_ptr<TWSimulatorDevice> old = watched;
+    watched.reset();
+
+    source->reloadData();
+
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return old.expired(); }));
+    EXPECT_EQ(freedOn.load(), delegate.worker());
+    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPad"));
 }
 
 TEST(TWDataSourceDevices, SelectionChangePostsDeviceChanged)

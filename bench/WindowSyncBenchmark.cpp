@@ -1,0 +1,342 @@
+// Times how the main window follows a rescan, over a generated home of 100
+// devices × 40 applications (with a device, an application and a downloaded
+// package selected): from kNotifyOrganizerListChanged to a window whose
+// reloads, details and paint are done, against a plain repaint of the same
+// window measured in the same run. While each refresh runs, a 1 ms heartbeat
+// timer on the main thread records the longest gap between its beats, against
+// the longest gap of the same heartbeat on an idle main thread. The synced
+// window includes the paint its updates asked for.
+// `--home DIR` uses an existing home; the other arguments go to Google Benchmark.
+
+#include "AppDelegate.h"
+#include "MainWindow.h"
+#include "TWNotifications.h"
+#include "TWSimulatorOrganizer.h"
+#include "ViewController.h"
+
+#include "MainThread.h"
+#include "NotificationCenter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDevices = 100;
+constexpr int kApplications = 40;
+constexpr int kPackages = 200;
+constexpr double kFrameBudgetMs = 16.0;
+
+const char* const kRepaintName = "Repaint";
+const char* const kSyncName = "RescanToSyncedWindow";
+const char* const kIdleName = "IdleHeartbeat";
+
+// Collects every repetition's time and counters per benchmark for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            Samples& samples = m_samples[run.run_name.function_name];
+            samples.times.push_back(run.GetAdjustedRealTime());
+            for (const auto& [name, counter] : run.counters)
+                samples.counters[name].push_back(counter.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::optional<double> medianTime(const std::string& name) const
+    {
+        const auto found = m_samples.find(name);
+        return found == m_samples.end() ? std::nullopt : median(found->second.times);
+    }
+
+    std::optional<double> maximumCounter(const std::string& name, const std::string& counter) const
+    {
+        const auto found = m_samples.find(name);
+        if (found == m_samples.end() || !found->second.counters.count(counter))
+            return std::nullopt;
+        const std::vector<double>& values = found->second.counters.at(counter);
+        return *std::max_element(values.begin(), values.end());
+    }
+
+    std::optional<double> medianCounter(const std::string& name, const std::string& counter) const
+    {
+        const auto found = m_samples.find(name);
+        if (found == m_samples.end() || !found->second.counters.count(counter))
+            return std::nullopt;
+        return median(found->second.counters.at(counter));
+    }
+
+private:
+    struct Samples {
+        std::vector<double> times;
+        std::map<std::string, std::vector<double>> counters;
+    };
+
+    static std::optional<double> median(std::vector<double> values)
+    {
+        if (values.empty())
+            return std::nullopt;
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+
+    std::map<std::string, Samples> m_samples;
+};
+
+// A 1 ms timer on the main thread that remembers the longest gap between two beats.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+            m_lastBeat = now;
+        });
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_lastBeat = 0;
+        m_longestGap = 0;
+        m_timer.start();
+    }
+
+    // The longest gap in milliseconds, counting the time since the last beat.
+    double stop()
+    {
+        m_timer.stop();
+        m_longestGap = std::max(m_longestGap, m_clock.nsecsElapsed() - m_lastBeat);
+        return double(m_longestGap) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastBeat = 0;
+    qint64 m_longestGap = 0;
+};
+
+std::optional<QString> takeHomeArgument(int& argc, char** argv)
+{
+    std::optional<QString> home;
+    int kept = 1;
+    for (int index = 1; index < argc; ++index) {
+        if (std::string(argv[index]) == "--home" && index + 1 < argc)
+            home = QDir(QString::fromLocal8Bit(argv[++index])).absolutePath();
+        else
+            argv[kept++] = argv[index];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return home;
+}
+
+bool generateHome(const QString& home)
+{
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedChannels);
+    generator.start(QString::fromUtf8(TARNWICK_PYTHON),
+                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), home, QStringLiteral("--devices"),
+                     QString::number(kDevices), QStringLiteral("--apps"), QString::number(kApplications),
+                     QStringLiteral("--packages"), QString::number(kPackages)});
+    return generator.waitForFinished(-1) && generator.exitStatus() == QProcess::NormalExit
+        && generator.exitCode() == 0;
+}
+
+// Runs the event loop until the condition holds.
+void runUntil(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The running program: delegate, main window and the notification that ends a scan.
+class RunningWindow {
+public:
+    RunningWindow()
+    {
+        // Observed before the window's controller, so the clock starts as the notification arrives.
+        NotificationCenter::defaultCenter()->addObserver(&m_context, kNotifyOrganizerListChanged,
+                                                         [this](const QVariant&) {
+                                                             m_notified.start();
+                                                             ++m_scans;
+                                                         });
+        m_window.emplace();
+        m_delegate.setViewController(m_window->viewController());
+        m_delegate.connectMenuBar(m_window->menuBar());
+        m_delegate.applicationDidFinishLaunching();
+        // Queued behind the controller's own reactions to every scan: the window's updates are then done.
+        NotificationCenter::defaultCenter()->addObserver(&m_context, kNotifyOrganizerListChanged, [this](const QVariant&) {
+            MainThread::perform([this] { MainThread::perform([this] { finishSync(); }); });
+        });
+        m_window->show();
+        runUntil([this] { return m_synced >= 1; });
+        select(QStringLiteral("simTableView"), 0);
+        select(QStringLiteral("appTableView"), 0);
+        select(QStringLiteral("downloadTableView"), 0);
+    }
+
+    MainWindow& window() { return *m_window; }
+    std::shared_ptr<TWSimulatorOrganizer> organizer() const { return m_delegate.organizer(); }
+    int scans() const { return m_scans; }
+    int synced() const { return m_synced; }
+    // Milliseconds from the last notification to the end of the window's update.
+    double lastSyncMs() const { return m_lastSyncMs; }
+
+private:
+    void finishSync()
+    {
+        // The paint the updates asked for, done now instead of in a later pass.
+        QCoreApplication::sendPostedEvents(&*m_window, QEvent::UpdateRequest);
+        m_lastSyncMs = double(m_notified.nsecsElapsed()) / 1e6;
+        ++m_synced;
+    }
+
+    void select(const QString& table, int row)
+    {
+        m_window->findChild<QTableView*>(table)->selectRow(row);
+        for (int pass = 0; pass < 10; ++pass)
+            QCoreApplication::processEvents();
+    }
+
+    QObject m_context;
+    AppDelegate m_delegate;
+    std::optional<MainWindow> m_window;
+    QElapsedTimer m_notified;
+    int m_scans = 0;
+    int m_synced = 0;
+    double m_lastSyncMs = 0;
+};
+
+void registerBenchmarks(RunningWindow& running)
+{
+    benchmark::RegisterBenchmark(kRepaintName, [&running](benchmark::State& state) {
+        for (auto _ : state)
+            running.window().repaint();
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    benchmark::RegisterBenchmark(kSyncName, [&running](benchmark::State& state) {
+        Heartbeat heartbeat;
+        double longestStall = 0;
+        double scanMs = 0;
+        for (auto _ : state) {
+            const int synced = running.synced();
+            QElapsedTimer refresh;
+            heartbeat.start();
+            refresh.start();
+            running.organizer()->refreshAll();
+            runUntil([&] { return running.synced() > synced; });
+            longestStall = std::max(longestStall, heartbeat.stop());
+            scanMs = double(refresh.nsecsElapsed()) / 1e6 - running.lastSyncMs();
+            state.SetIterationTime(running.lastSyncMs() / 1e3);
+        }
+        state.counters["stall_ms"] = longestStall;
+        state.counters["scan_ms"] = scanMs;
+        state.counters["devices"] = double(running.organizer()->count());
+    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+    benchmark::RegisterBenchmark(kIdleName, [](benchmark::State& state) {
+        Heartbeat heartbeat;
+        double longestStall = 0;
+        for (auto _ : state) {
+            heartbeat.start();
+            QElapsedTimer idle;
+            idle.start();
+            runUntil([&] { return idle.elapsed() >= 200; });
+            longestStall = std::max(longestStall, heartbeat.stop());
+        }
+        state.counters["stall_ms"] = longestStall;
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+void printSummary(const SummaryReporter& reporter, const QString& home, bool generated)
+{
+    if (generated)
+        std::printf("\nHome: %d devices x %d applications, %d packages in Downloads (generated)\n", kDevices,
+                    kApplications, kPackages);
+    else
+        std::printf("\nHome: %s\n", QFile::encodeName(home).constData());
+    const std::optional<double> sync = reporter.medianTime(kSyncName);
+    const std::optional<double> repaint = reporter.medianTime(kRepaintName);
+    if (sync && repaint)
+        std::printf("Notification to synced window: median %.2f ms; plain repaint median %.2f ms; ratio %.2f\n", *sync,
+                    *repaint, *sync / *repaint);
+    if (const std::optional<double> scan = reporter.medianCounter(kSyncName, "scan_ms"))
+        std::printf("Scan on the worker thread (refresh to notification): median %.1f ms\n", *scan);
+    const std::optional<double> stall = reporter.maximumCounter(kSyncName, "stall_ms");
+    const std::optional<double> typical = reporter.medianCounter(kSyncName, "stall_ms");
+    const std::optional<double> idle = reporter.maximumCounter(kIdleName, "stall_ms");
+    if (stall && typical && idle)
+        std::printf("Longest main-thread stall during a refresh: %.2f ms, median of the repetitions' longest %.2f ms "
+                    "(idle heartbeat %.2f ms; ratio %.2f; budget %.0f ms: %s)\n",
+                    *stall, *typical, *idle, *stall / *idle, kFrameBudgetMs, *stall <= kFrameBudgetMs ? "met" : "missed");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::optional<QString> home = takeHomeArgument(argc, argv);
+    const bool generated = !home;
+    QTemporaryDir temporary;
+    if (generated) {
+        if (!temporary.isValid()) {
+            std::fprintf(stderr, "bench-window-sync: cannot create a temporary directory\n");
+            return 1;
+        }
+        home = temporary.filePath(QStringLiteral("home"));
+    }
+    qputenv("HOME", QFile::encodeName(*home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(*home + QStringLiteral("/.config")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (generated && !generateHome(*home)) {
+        std::fprintf(stderr, "bench-window-sync: make-sample-home failed\n");
+        return 1;
+    }
+
+    std::vector<char*> arguments{argv[0]};
+    std::string repetitions = "--benchmark_repetitions=5";
+    arguments.push_back(repetitions.data());
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int benchmarkArgc = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&benchmarkArgc, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, arguments.data()))
+        return 1;
+
+    RunningWindow running;
+    registerBenchmarks(running);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printSummary(reporter, *home, generated);
+    return 0;
+}
