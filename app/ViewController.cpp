@@ -527,17 +527,10 @@ void ViewController::queue(void (ViewController::*operation)())
 void ViewController::reloadDeviceTable()
 {
     m_dataSourceDevices->reloadData();
-    if (!m_simTableView || !m_organizer)
+    if (!m_simTableView || !m_selectedDeviceUID)
         return;
-    const std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices = m_organizer->devices();
-    if (!devices || !m_selectedDeviceUID)
-        return;
-    for (std::size_t row = 0; row < devices->size(); ++row) {
-        if ((*devices)[row]->deviceUID() == *m_selectedDeviceUID) {
-            selectRowQuietly(m_simTableView, static_cast<int>(row));
-            return;
-        }
-    }
+    if (const int row = m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID); row >= 0)
+        selectRowQuietly(m_simTableView, row);
 }
 
 void ViewController::reloadApplicationTable()

@@ -83,6 +83,15 @@ int TWDataSourceDevices::heightOfRow(int) const
     return 20;
 }
 
+int TWDataSourceDevices::rowForDeviceUID(const QString& deviceUID) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (deviceAtRow(row)->deviceUID() == deviceUID)
+            return row;
+    }
+    return -1;
+}
+
 void TWDataSourceDevices::tableViewSelectionDidChange()
 {
     NotificationCenter::defaultCenter()->postNotificationName(kNotifyDeviceChanged);

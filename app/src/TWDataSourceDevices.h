@@ -29,6 +29,8 @@ public:
     // Takes the organizer's current list.
     void reloadData();
     int heightOfRow(int row) const;
+    // The row showing the device with that UID; -1 when none does.
+    int rowForDeviceUID(const QString& deviceUID) const;
     // Posts kNotifyDeviceChanged; the table calls it when its selection changed.
     void tableViewSelectionDidChange();
 

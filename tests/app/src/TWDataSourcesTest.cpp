@@ -119,6 +119,8 @@ TEST(TWDataSourceDevices, CellsShowNameCountAndRuntime)
     QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     ASSERT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(source->rowForDeviceUID(QStringLiteral("B")), 1);
+    EXPECT_EQ(source->rowForDeviceUID(QStringLiteral("Z")), -1);
     EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPhone 15"));
     EXPECT_EQ(text(*source, 0, 1), QString());
     EXPECT_EQ(text(*source, 1, 1), QStringLiteral("1 applications"));
