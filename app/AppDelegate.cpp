@@ -77,6 +77,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The first call resolves the stored grant and starts using it, before anything scans.
     TWSimulatorDevice::requiresAccessAuthorization();
     m_organizer = std::make_shared<TWSimulatorOrganizer>();
+    m_remoteReporting->checkVersion();
 }
 
 void AppDelegate::setupWorkerThread()
@@ -242,6 +243,8 @@ void AppDelegate::onlineHelp(QObject* sender)
         QUrl page(ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")));
         page.setQuery(QStringLiteral("app=1"));
         Workspace::shared().openURL(page);
+    } else if (tagOf(sender) == 21) {
+        m_remoteReporting->bugReport();
     }
 }
 

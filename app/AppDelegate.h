@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RemoteReporting.h"
 #include "TWApplicationDelegate.h"
 
 #include <QObject>
@@ -41,6 +42,9 @@ public:
     ViewController* viewController() const;
     void setViewController(ViewController* viewController);
     PreferenceViewController* preferenceWindow() const { return m_preferenceWindow.get(); }
+    // The version check and the bug report while they are in flight.
+    const RemoteDownload* remoteVersion() const { return m_remoteReporting->remoteVersion(); }
+    const RemoteDownload* remoteBugReport() const { return m_remoteReporting->remoteBugReport(); }
 
     // Sends each menu item's command when it is chosen, and validates the items
     // when a menu opens and whenever the selection may have changed.
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     QPointer<ViewController> m_viewController;
     std::unique_ptr<PreferenceViewController> m_preferenceWindow;
+    std::shared_ptr<RemoteReporting> m_remoteReporting = RemoteReporting::create();
     QList<QPointer<QAction>> m_menuItems;
     QTimer m_validationTimer;
 };

@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 #include "MainWindow.h"
 #include "ScreenshotSession.h"
+#include "WidgetAlertPresenter.h"
 #include "WidgetPanelPresenter.h"
 
+#include "AlertPresenter.h"
 #include "PanelPresenter.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
     PanelPresenter::setShared(std::make_shared<WidgetPanelPresenter>());
+    AlertPresenter::setShared(std::make_shared<WidgetAlertPresenter>());
 
     AppDelegate delegate;
     MainWindow window;

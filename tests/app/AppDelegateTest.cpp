@@ -5,6 +5,7 @@
 #include "NotificationCenter.h"
 #include "PreferenceViewController.h"
 #include "QueuedCallThread.h"
+#include "ReferenceServer.h"
 #include "ServerAddress.h"
 #include "TWAppGlobal.h"
 #include "TWNotifications.h"
@@ -87,7 +88,8 @@ TEST_F(AppDelegateTest, MenuValidationWithoutAMainWindowController)
         EXPECT_FALSE(validates(item)) << item.toStdString();
     EXPECT_TRUE(validates(QStringLiteral("actionMainWindow")));
     for (const QString& item : {QStringLiteral("actionRefresh"), QStringLiteral("actionPreferences"),
-                                QStringLiteral("actionOnlineHelp"), QStringLiteral("actionHelp")})
+                                QStringLiteral("actionOnlineHelp"), QStringLiteral("actionBugReport"),
+                                QStringLiteral("actionHelp")})
         EXPECT_TRUE(validates(item)) << item.toStdString();
 }
 
@@ -178,6 +180,7 @@ TEST_F(AppDelegateTest, MenuItemsCarryTheirTagsAndKeys)
         {QStringLiteral("actionCopyDownloadPath"), 4, QStringLiteral("copyClipBoard"), QKeySequence()},
         {QStringLiteral("actionMainWindow"), 10, QStringLiteral("showWindow"), QKeySequence(QStringLiteral("Ctrl+0"))},
         {QStringLiteral("actionOnlineHelp"), 20, QStringLiteral("onlineHelp"), QKeySequence()},
+        {QStringLiteral("actionBugReport"), 21, QStringLiteral("onlineHelp"), QKeySequence()},
         {QStringLiteral("actionHelp"), 0, QStringLiteral("showHelp"), QKeySequence(QStringLiteral("F1"))},
     };
     for (const auto& [item, tag, selector, keys] : cases) {
@@ -210,6 +213,26 @@ TEST_F(AppDelegateTest, OnlineHelpOpensTheHelpPageOnly)
 
     EXPECT_EQ(workspace->calls, QStringList{QStringLiteral("url ") + ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")) +
                                             QStringLiteral("?app=1")});
+}
+
+TEST_F(AppDelegateTest, StartUpChecksTheVersionAndTag21SendsTheBugReport)
+{
+    ReferenceServer server;
+    ASSERT_TRUE(server.start());
+    qputenv("TARNWICK_SERVER_URL", server.baseURL().toUtf8());
+    launch();
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests().at(0).path, QStringLiteral("/tarnwick/check_version.php"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate->remoteVersion() == nullptr; }));
+
+    menuItem(QStringLiteral("actionBugReport"))->trigger();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests().at(1).path, QStringLiteral("/tarnwick/bugreport_save.php"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !workspace->calls.isEmpty(); }));
+    EXPECT_TRUE(workspace->calls.first().startsWith(QStringLiteral("url ") + server.url(QStringLiteral("/tarnwick/bugreport.php"))))
+        << workspace->calls.first().toStdString();
+    qunsetenv("TARNWICK_SERVER_URL");
 }
 
 TEST_F(AppDelegateTest, PreferencesWindowIsReplacedAndDropped)
