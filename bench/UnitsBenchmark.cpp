@@ -3,13 +3,13 @@
 // MQUnit::formatDouble against snprintf("%.2f"), and
 // MQUnit::convertDoubleToUnit against a multiply-add. Prints the medians and
 // their ratios at the end; the arguments go to Google Benchmark.
+#include "BenchmarkSamples.h"
 #include "MQUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,33 +18,6 @@
 namespace {
 
 constexpr std::size_t kValues = 1'000'000;
-
-// Collects the real time of every repetition per benchmark, so that the medians can be compared at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::optional<double> median(const std::string& name) const
-    {
-        const auto found = m_times.find(name);
-        if (found == m_times.end() || found->second.empty())
-            return std::nullopt;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const std::size_t middle = times.size() / 2;
-        return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
 
 const std::vector<double>& values()
 {
@@ -139,12 +112,12 @@ void registerBenchmarks()
     configure(benchmark::RegisterBenchmark("ConvertDouble/minperkm_to_kph", convertDouble, "minperkm", "kph"));
 }
 
-void printSummary(const MedianReporter& reporter)
+void printSummary(const BenchmarkSamples& reporter)
 {
     std::printf("\nMedians over %zu values per iteration:\n", kValues);
     for (const Comparison& comparison : kComparisons) {
-        const std::optional<double> measured = reporter.median(comparison.name);
-        const std::optional<double> baseline = reporter.median(comparison.baseline);
+        const std::optional<double> measured = reporter.medianTime(comparison.name);
+        const std::optional<double> baseline = reporter.medianTime(comparison.baseline);
         if (measured && baseline)
             std::printf("  %-30s %9.2f ms  %-20s %8.2f ms  ratio %6.2f\n", comparison.name, *measured,
                         comparison.baseline, *baseline, *measured / *baseline);
@@ -162,7 +135,7 @@ int main(int argc, char** argv)
     MQUnit::unitForKey(QStringLiteral("meter"));
     values();
     registerBenchmarks();
-    MedianReporter reporter;
+    BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printSummary(reporter);

@@ -9,6 +9,8 @@
 // `--home DIR` uses an existing home; the other arguments go to Google Benchmark.
 
 #include "AppDelegate.h"
+#include "BenchmarkHome.h"
+#include "BenchmarkSamples.h"
 #include "MainWindow.h"
 #include "TWNotifications.h"
 #include "TWSimulatorOrganizer.h"
@@ -18,11 +20,9 @@
 #include "NotificationCenter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,63 +46,6 @@ constexpr double kFrameBudgetMs = 16.0;
 const char* const kRepaintName = "Repaint";
 const char* const kSyncName = "RescanToSyncedWindow";
 const char* const kIdleName = "IdleHeartbeat";
-
-// Collects every repetition's time and counters per benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Samples& samples = m_samples[run.run_name.function_name];
-            samples.times.push_back(run.GetAdjustedRealTime());
-            for (const auto& [name, counter] : run.counters)
-                samples.counters[name].push_back(counter.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::optional<double> medianTime(const std::string& name) const
-    {
-        const auto found = m_samples.find(name);
-        return found == m_samples.end() ? std::nullopt : median(found->second.times);
-    }
-
-    std::optional<double> maximumCounter(const std::string& name, const std::string& counter) const
-    {
-        const auto found = m_samples.find(name);
-        if (found == m_samples.end() || !found->second.counters.count(counter))
-            return std::nullopt;
-        const std::vector<double>& values = found->second.counters.at(counter);
-        return *std::max_element(values.begin(), values.end());
-    }
-
-    std::optional<double> medianCounter(const std::string& name, const std::string& counter) const
-    {
-        const auto found = m_samples.find(name);
-        if (found == m_samples.end() || !found->second.counters.count(counter))
-            return std::nullopt;
-        return median(found->second.counters.at(counter));
-    }
-
-private:
-    struct Samples {
-        std::vector<double> times;
-        std::map<std::string, std::vector<double>> counters;
-    };
-
-    static std::optional<double> median(std::vector<double> values)
-    {
-        if (values.empty())
-            return std::nullopt;
-        std::sort(values.begin(), values.end());
-        const std::size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    }
-
-    std::map<std::string, Samples> m_samples;
-};
 
 // A 1 ms timer on the main thread that remembers the longest gap between two beats.
 class Heartbeat {
@@ -141,33 +83,6 @@ private:
     qint64 m_lastBeat = 0;
     qint64 m_longestGap = 0;
 };
-
-std::optional<QString> takeHomeArgument(int& argc, char** argv)
-{
-    std::optional<QString> home;
-    int kept = 1;
-    for (int index = 1; index < argc; ++index) {
-        if (std::string(argv[index]) == "--home" && index + 1 < argc)
-            home = QDir(QString::fromLocal8Bit(argv[++index])).absolutePath();
-        else
-            argv[kept++] = argv[index];
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return home;
-}
-
-bool generateHome(const QString& home)
-{
-    QProcess generator;
-    generator.setProcessChannelMode(QProcess::ForwardedChannels);
-    generator.start(QString::fromUtf8(TARNWICK_PYTHON),
-                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), home, QStringLiteral("--devices"),
-                     QString::number(kDevices), QStringLiteral("--apps"), QString::number(kApplications),
-                     QStringLiteral("--packages"), QString::number(kPackages)});
-    return generator.waitForFinished(-1) && generator.exitStatus() == QProcess::NormalExit
-        && generator.exitCode() == 0;
-}
 
 // Runs the event loop until the condition holds.
 void runUntil(const std::function<bool()>& condition)
@@ -275,7 +190,7 @@ void registerBenchmarks(RunningWindow& running)
     })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
 
-void printSummary(const SummaryReporter& reporter, const QString& home, bool generated)
+void printSummary(const BenchmarkSamples& reporter, const QString& home, bool generated)
 {
     if (generated)
         std::printf("\nHome: %d devices x %d applications, %d packages in Downloads (generated)\n", kDevices,
@@ -302,7 +217,7 @@ void printSummary(const SummaryReporter& reporter, const QString& home, bool gen
 
 int main(int argc, char** argv)
 {
-    std::optional<QString> home = takeHomeArgument(argc, argv);
+    std::optional<QString> home = BenchmarkHome::takeHomeArgument(argc, argv);
     const bool generated = !home;
     QTemporaryDir temporary;
     if (generated) {
@@ -312,29 +227,21 @@ int main(int argc, char** argv)
         }
         home = temporary.filePath(QStringLiteral("home"));
     }
-    qputenv("HOME", QFile::encodeName(*home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(*home + QStringLiteral("/.config")));
+    BenchmarkHome::use(*home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (generated && !generateHome(*home)) {
+    if (generated && !BenchmarkHome::generate(*home, kDevices, kApplications, kPackages)) {
         std::fprintf(stderr, "bench-window-sync: make-sample-home failed\n");
         return 1;
     }
 
-    std::vector<char*> arguments{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
-    arguments.push_back(repetitions.data());
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int benchmarkArgc = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&benchmarkArgc, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, arguments.data()))
+    if (!BenchmarkHome::initializeBenchmark(argc, argv, {"--benchmark_repetitions=5"}))
         return 1;
 
     RunningWindow running;
     registerBenchmarks(running);
-    SummaryReporter reporter;
+    BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printSummary(reporter, *home, generated);
