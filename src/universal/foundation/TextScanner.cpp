@@ -4,6 +4,20 @@
 
 namespace {
 
+// The whole text as one number, or nothing. from_chars takes no leading "+"
+// and ignores the C locale, unlike strtod.
+template <typename Number>
+std::optional<Number> parsedNumber(QByteArray number)
+{
+    if (number.startsWith('+'))
+        number.remove(0, 1);
+    Number value {};
+    const auto [end, error] = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (number.isEmpty() || error != std::errc() || end != number.constData() + number.size())
+        return std::nullopt;
+    return value;
+}
+
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -69,17 +83,8 @@ std::optional<double> TextScanner::scanDouble()
     const qsizetype start = m_position;
     skipWhitespace();
     const qsizetype length = numberLength(true);
-    // from_chars takes no leading "+" and ignores the C locale, unlike strtod.
-    QByteArray number = m_text.mid(m_position, length).toLatin1();
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.constData(), number.constData() + number.size(), value);
-    if (length == 0 || error != std::errc() || end != number.constData() + number.size()) {
-        m_position = start;
-        return std::nullopt;
-    }
-    m_position += length;
+    const std::optional<double> value = parsedNumber<double>(m_text.mid(m_position, length).toLatin1());
+    m_position = value ? m_position + length : start;
     return value;
 }
 
@@ -88,16 +93,8 @@ std::optional<qint64> TextScanner::scanInteger()
     const qsizetype start = m_position;
     skipWhitespace();
     const qsizetype length = numberLength(false);
-    QByteArray number = m_text.mid(m_position, length).toLatin1();
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(number.constData(), number.constData() + number.size(), value);
-    if (length == 0 || error != std::errc() || end != number.constData() + number.size()) {
-        m_position = start;
-        return std::nullopt;
-    }
-    m_position += length;
+    const std::optional<qint64> value = parsedNumber<qint64>(m_text.mid(m_position, length).toLatin1());
+    m_position = value ? m_position + length : start;
     return value;
 }
 
