@@ -1,8 +1,9 @@
 #include "TWSimulatorDataContainer.h"
 
+#include "OrdinaryUserAccess.h"
 #include "SimulatorHome.h"
-#include "TWSimulatorDevice.h"
 #include "TestSupport.h"
+#include "TWSimulatorDevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,11 +192,14 @@ TEST_F(TWSimulatorDataContainerTest, HundredThousandEntriesAreSurveyed)
 
 TEST_F(TWSimulatorDataContainerTest, UnreadableDocumentsGiveNoContainer)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not restrict the superuser";
     home.addDataContainer(kDevice, QStringLiteral("LOCKED"), {{QStringLiteral(".simneedle.com.example.app"), ""}});
+    home.addDataContainer(kDevice, QStringLiteral("OPEN"), {{QStringLiteral(".simneedle.com.example.other"), ""}});
     ASSERT_TRUE(QFile::setPermissions(documents(QStringLiteral("LOCKED")), {}));
-    EXPECT_FALSE(TWSimulatorDataContainer::containerFor(QStringLiteral("LOCKED"), base()));
+    {
+        const OrdinaryUserAccess ordinaryUser(home.home());
+        EXPECT_TRUE(TWSimulatorDataContainer::containerFor(QStringLiteral("OPEN"), base()));
+        EXPECT_FALSE(TWSimulatorDataContainer::containerFor(QStringLiteral("LOCKED"), base()));
+    }
     QFile::setPermissions(documents(QStringLiteral("LOCKED")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -3,6 +3,8 @@
 // process of its own.
 #include "TWSimulatorDevice.h"
 
+#include "DXLCLLogFile.h"
+#include "OrdinaryUserAccess.h"
 #include "SecurityScopedBookmark.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
@@ -81,10 +83,12 @@ TEST_F(TWSimulatorDeviceAccess, UnresolvableBookmarkFailsWithoutAPath)
 
 TEST_F(TWSimulatorDeviceAccess, UnreadableBaseDirectoryRequiresAuthorization)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not restrict the superuser";
     ASSERT_TRUE(QFile::setPermissions(home.devicesPath(), {}));
-    EXPECT_TRUE(TWSimulatorDevice::requiresAccessAuthorization());
+    DXLCLLogFile::open();
+    {
+        const OrdinaryUserAccess ordinaryUser(home.home());
+        EXPECT_TRUE(TWSimulatorDevice::requiresAccessAuthorization());
+    }
     QFile::setPermissions(home.devicesPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(home.logMessages(), (QStringList{QStringLiteral("INFO No Security Bookmark"), failed()}));
 }

@@ -1,9 +1,10 @@
 #include "TWSimulatorDevice.h"
 
 #include "Bundle.h"
+#include "OrdinaryUserAccess.h"
 #include "SimulatorHome.h"
-#include "TWSimulatorApplication.h"
 #include "TestSupport.h"
+#include "TWSimulatorApplication.h"
 
 #include <QFile>
 
@@ -209,10 +210,11 @@ TEST_F(TWSimulatorDeviceOnDisk, NoReadableDictionaryMeansNoDevice)
 
 TEST_F(TWSimulatorDeviceOnDisk, UnreadableDescriptionMeansNoDevice)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not restrict the superuser";
+    home.addDevice(QStringLiteral("OPEN"), info(QStringLiteral("y"), QString()));
     const QString device = home.addDevice(QStringLiteral("LOCKED"), info(QStringLiteral("x"), QString()));
     QFile::setPermissions(device + QStringLiteral("/device.plist"), {});
+    const OrdinaryUserAccess ordinaryUser(home.home());
+    EXPECT_TRUE(TWSimulatorDevice::deviceForIdentifier(QStringLiteral("OPEN")));
     EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(QStringLiteral("LOCKED")));
 }
 

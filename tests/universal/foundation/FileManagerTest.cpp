@@ -1,5 +1,6 @@
 #include "FileManager.h"
 
+#include "OrdinaryUserAccess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -144,15 +145,16 @@ TEST_F(FileManagerTest, ReadableDirectoryTest)
 
 TEST_F(FileManagerTest, UnreadableDirectoryListsNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not restrict the superuser";
     const QString locked = path(QStringLiteral("locked"));
     TestSupport::writeFile(locked + QStringLiteral("/inside"), "x");
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
-
-    EXPECT_FALSE(FileManager::isReadableDirectory(locked));
-    EXPECT_TRUE(FileManager::contentsOfDirectory(locked).isEmpty());
-    EXPECT_TRUE(FileManager::contentsOfDirectoryWithAttributes(locked).empty());
+    {
+        const OrdinaryUserAccess ordinaryUser(directory.path());
+        EXPECT_TRUE(FileManager::isReadableDirectory(directory.path()));
+        EXPECT_FALSE(FileManager::isReadableDirectory(locked));
+        EXPECT_TRUE(FileManager::contentsOfDirectory(locked).isEmpty());
+        EXPECT_TRUE(FileManager::contentsOfDirectoryWithAttributes(locked).empty());
+    }
 
     ::chmod(QFile::encodeName(locked).constData(), 0755);
 }
