@@ -22,11 +22,8 @@ constexpr qsizetype kHugeSize = PropertyListReader::kMaximumFileSize + 1024;
 }
 
 SimulatorHome::SimulatorHome()
-    : m_savedHome(qgetenv("HOME"))
-    , m_savedConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    : m_home(m_directory.path())
 {
-    qputenv("HOME", QFile::encodeName(home()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
     QDir().mkpath(devicesPath());
     QDir().mkpath(downloadsPath());
     UserDefaults::useStoreAtPath(home() + QStringLiteral("/defaults.ini"));
@@ -40,8 +37,6 @@ SimulatorHome::SimulatorHome()
 SimulatorHome::~SimulatorHome()
 {
     DXLCLLogFile::close();
-    qputenv("HOME", m_savedHome);
-    qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
 }
 
 QString SimulatorHome::devicesPath() const

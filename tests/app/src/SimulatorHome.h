@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HomeOverride.h"
 #include "PropertyListWriter.h"
 
 #include <QByteArray>
@@ -68,6 +69,5 @@ public:
 
 private:
     QTemporaryDir m_directory;
-    QByteArray m_savedHome;
-    QByteArray m_savedConfigHome;
+    HomeOverride m_home;
 };

@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "SystemLog.h"
+#include "HomeOverride.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // Points the user's home (and so the Documents folder) at a temporary directory.
@@ -22,10 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory.isValid());
-        savedHome = qgetenv("HOME");
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(directory.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory.filePath(QStringLiteral("home/.config"))));
+        home = std::make_unique<HomeOverride>(directory.filePath(QStringLiteral("home")));
         documents = directory.filePath(QStringLiteral("home/Documents"));
         logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
         DXLCLLogFile::setPath(logPath);
@@ -36,8 +36,7 @@ protected:
     {
         SystemLog::setHandler({});
         DXLCLLogFile::reset();
-        qputenv("HOME", savedHome);
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        home.reset();
         if (!shippedPath.isEmpty())
             QFile::remove(shippedPath);
     }
@@ -56,8 +55,7 @@ protected:
     }
 
     QTemporaryDir directory;
-    QByteArray savedHome;
-    QByteArray savedConfigHome;
+    std::unique_ptr<HomeOverride> home;
     QString documents;
     QString logPath;
     QString shippedPath;

@@ -6,6 +6,7 @@
 #include "OperatingSystem.h"
 #include "ReferenceServer.h"
 #include "SystemLog.h"
+#include "HomeOverride.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
@@ -23,6 +24,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <deque>
 
@@ -114,10 +117,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory.isValid());
-        savedHome = qgetenv("HOME");
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("HOME", QFile::encodeName(directory.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(directory.filePath(QStringLiteral("home/.config"))));
+        home = std::make_unique<HomeOverride>(directory.filePath(QStringLiteral("home")));
         defaultsPath = directory.filePath(QStringLiteral("defaults.ini"));
         UserDefaults::useStoreAtPath(defaultsPath);
         logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
@@ -137,8 +137,7 @@ protected:
         SystemLog::setHandler({});
         DXLCLLogFile::reset();
         qunsetenv("TARNWICK_SERVER_URL");
-        qputenv("HOME", savedHome);
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        home.reset();
     }
 
     static void useServer(const QString& baseURL) { qputenv("TARNWICK_SERVER_URL", baseURL.toUtf8()); }
@@ -177,8 +176,7 @@ protected:
     }
 
     QTemporaryDir directory;
-    QByteArray savedHome;
-    QByteArray savedConfigHome;
+    std::unique_ptr<HomeOverride> home;
     QString defaultsPath;
     QString logPath;
     QStringList systemLog;
