@@ -6,37 +6,54 @@
 
 #include <benchmark/benchmark.h>
 
-std::optional<QString> BenchmarkHome::takeHomeArgument(int& argc, char** argv)
+#include <cstdio>
+
+BenchmarkHome::BenchmarkHome(int& argc, char** argv)
 {
-    std::optional<QString> home;
     int kept = 1;
     for (int index = 1; index < argc; ++index) {
         if (std::string(argv[index]) == "--home" && index + 1 < argc)
-            home = QDir(QString::fromLocal8Bit(argv[++index])).absolutePath();
+            m_path = QDir(QString::fromLocal8Bit(argv[++index])).absolutePath();
         else
             argv[kept++] = argv[index];
     }
     argc = kept;
     argv[argc] = nullptr;
-    return home;
+
+    if (m_path.isEmpty() && m_temporary.isValid()) {
+        m_path = m_temporary.filePath(QStringLiteral("home"));
+        m_generated = true;
+    }
+    if (isValid()) {
+        qputenv("HOME", QFile::encodeName(m_path));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_path + QStringLiteral("/.config")));
+    }
 }
 
-bool BenchmarkHome::generate(const QString& home, int devices, int applications, int packages)
+bool BenchmarkHome::generate(int devices, int applications, int packages)
 {
+    if (!m_generated)
+        return true;
+    m_devices = devices;
+    m_applications = applications;
+    m_packages = packages;
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedChannels);
     generator.start(QString::fromUtf8(TARNWICK_PYTHON),
-                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), home, QStringLiteral("--devices"),
+                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), m_path, QStringLiteral("--devices"),
                      QString::number(devices), QStringLiteral("--apps"), QString::number(applications),
                      QStringLiteral("--packages"), QString::number(packages)});
     return generator.waitForFinished(-1) && generator.exitStatus() == QProcess::NormalExit
         && generator.exitCode() == 0;
 }
 
-void BenchmarkHome::use(const QString& home)
+void BenchmarkHome::printDescription() const
 {
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    if (m_generated)
+        std::printf("\nHome: %d devices x %d applications, %d packages in Downloads (generated)\n", m_devices,
+                    m_applications, m_packages);
+    else
+        std::printf("\nHome: %s\n", QFile::encodeName(m_path).constData());
 }
 
 bool BenchmarkHome::initializeBenchmark(int argc, char** argv, std::vector<std::string> defaults)

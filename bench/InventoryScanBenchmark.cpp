@@ -12,8 +12,6 @@
 #include "TWSimulatorOrganizer.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +70,11 @@ void registerBenchmarks(const std::shared_ptr<TWSimulatorOrganizer>& organizer, 
     })->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-void printSummary(const BenchmarkSamples& reporter, const QString& home, bool generated, double residentBefore)
+void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, double residentBefore)
 {
     const std::optional<double> scan = reporter.medianTime(kScanName);
     const std::optional<double> floor = reporter.medianTime(kFloorName);
-    if (generated)
-        std::printf("\nHome: %d devices x %d applications, %d packages in Downloads (generated)\n", kDevices,
-                    kApplications, kPackages);
-    else
-        std::printf("\nHome: %s\n", QFile::encodeName(home).constData());
+    home.printDescription();
     if (scan && floor)
         std::printf("Refresh median %.2f ms, I/O floor median %.2f ms (POSIX opendir/readdir/fstatat/open/read), "
                     "ratio %.2f\n",
@@ -93,19 +87,13 @@ void printSummary(const BenchmarkSamples& reporter, const QString& home, bool ge
 
 int main(int argc, char** argv)
 {
-    std::optional<QString> home = BenchmarkHome::takeHomeArgument(argc, argv);
-    const bool generated = !home;
-    QTemporaryDir temporary;
-    if (generated) {
-        if (!temporary.isValid()) {
-            std::fprintf(stderr, "bench-inventory-scan: cannot create a temporary directory\n");
-            return 1;
-        }
-        home = temporary.filePath(QStringLiteral("home"));
+    BenchmarkHome home(argc, argv);
+    if (!home.isValid()) {
+        std::fprintf(stderr, "bench-inventory-scan: cannot create a temporary directory\n");
+        return 1;
     }
-    BenchmarkHome::use(*home);
     QCoreApplication application(argc, argv);
-    if (generated && !BenchmarkHome::generate(*home, kDevices, kApplications, kPackages)) {
+    if (!home.generate(kDevices, kApplications, kPackages)) {
         std::fprintf(stderr, "bench-inventory-scan: make-sample-home failed\n");
         return 1;
     }
@@ -123,6 +111,6 @@ int main(int argc, char** argv)
     BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary(reporter, *home, generated, residentBefore);
+    printSummary(reporter, home, residentBefore);
     return 0;
 }

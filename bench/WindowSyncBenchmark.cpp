@@ -22,9 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -190,13 +188,9 @@ void registerBenchmarks(RunningWindow& running)
     })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
 
-void printSummary(const BenchmarkSamples& reporter, const QString& home, bool generated)
+void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
 {
-    if (generated)
-        std::printf("\nHome: %d devices x %d applications, %d packages in Downloads (generated)\n", kDevices,
-                    kApplications, kPackages);
-    else
-        std::printf("\nHome: %s\n", QFile::encodeName(home).constData());
+    home.printDescription();
     const std::optional<double> sync = reporter.medianTime(kSyncName);
     const std::optional<double> repaint = reporter.medianTime(kRepaintName);
     if (sync && repaint)
@@ -217,21 +211,15 @@ void printSummary(const BenchmarkSamples& reporter, const QString& home, bool ge
 
 int main(int argc, char** argv)
 {
-    std::optional<QString> home = BenchmarkHome::takeHomeArgument(argc, argv);
-    const bool generated = !home;
-    QTemporaryDir temporary;
-    if (generated) {
-        if (!temporary.isValid()) {
-            std::fprintf(stderr, "bench-window-sync: cannot create a temporary directory\n");
-            return 1;
-        }
-        home = temporary.filePath(QStringLiteral("home"));
+    BenchmarkHome home(argc, argv);
+    if (!home.isValid()) {
+        std::fprintf(stderr, "bench-window-sync: cannot create a temporary directory\n");
+        return 1;
     }
-    BenchmarkHome::use(*home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (generated && !BenchmarkHome::generate(*home, kDevices, kApplications, kPackages)) {
+    if (!home.generate(kDevices, kApplications, kPackages)) {
         std::fprintf(stderr, "bench-window-sync: make-sample-home failed\n");
         return 1;
     }
@@ -244,6 +232,6 @@ int main(int argc, char** argv)
     BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary(reporter, *home, generated);
+    printSummary(reporter, home);
     return 0;
 }
