@@ -44,18 +44,17 @@ struct LogState {
     uint64_t size = 0;
     std::atomic<bool> opened = false;
 
+    LogState();
     bool hasPaths() const { return !pathBytes.isEmpty() && !backupPathBytes.isEmpty(); }
 };
 
 void setPaths(LogState& state, const std::optional<QString>& path);
 
+// Created on first use and never destroyed, so that a line logged while the
+// process shuts down still finds it.
 LogState& logState()
 {
-    static LogState* state = [] {
-        auto* created = new LogState;
-        setPaths(*created, DXLCLLogFile::defaultPathInHomeLibraryLogsOrPath(std::nullopt));
-        return created;
-    }();
+    static LogState* const state = new LogState;
     return *state;
 }
 
@@ -85,6 +84,11 @@ void setPaths(LogState& state, const std::optional<QString>& path)
                                            path ? standardized : QStringLiteral("(null)")));
         state.mirrorsToStdErr = true;
     }
+}
+
+LogState::LogState()
+{
+    setPaths(*this, DXLCLLogFile::defaultPathInHomeLibraryLogsOrPath(std::nullopt));
 }
 
 QString levelLetter(uint32_t level)
@@ -156,7 +160,8 @@ QString readText(const std::optional<QString>& path)
     return QString::fromUtf8(file.readAll());
 }
 
-void openUnlocked(LogState& state)
+// Not inlined: GCC 12 reports its atomic accesses as overflows once inlined into open() (a false positive).
+[[gnu::noinline]] void openUnlocked(LogState& state)
 {
     if (state.file)
         return;
