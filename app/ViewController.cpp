@@ -193,7 +193,9 @@ void ViewController::connectButtons()
         {m_downloadTerminalButton, &ViewController::openInTerminal},
         {m_downloadClipboardButton, &ViewController::copyToClipboard},
     };
-    for (const auto& [button, action] : actions) {
+    for (const auto& entry : actions) {
+        QAbstractButton* const button = entry.first;
+        const auto action = entry.second;
         if (button)
             connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
     }

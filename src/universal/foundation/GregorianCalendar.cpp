@@ -61,14 +61,14 @@ int32_t toIcuValue(UCalendarDateFields field, int value)
 
 class GregorianCalendar::Private {
 public:
-    Private(const QString& localeIdentifier, const QString& timeZoneIdentifier)
-        : localeIdentifier(localeIdentifier)
+    Private(const QString& locale, const QString& timeZone)
+        : localeIdentifier(locale)
     {
         UErrorCode status = U_ZERO_ERROR;
-        calendar = std::make_unique<icu::GregorianCalendar>(IcuSupport::locale(localeIdentifier), status);
+        calendar = std::make_unique<icu::GregorianCalendar>(IcuSupport::locale(locale), status);
         if (U_FAILURE(status))
             calendar = std::make_unique<icu::GregorianCalendar>(icu::Locale::getRoot(), status);
-        if (!adoptZone(timeZoneIdentifier))
+        if (!adoptZone(timeZone))
             adoptZone(QStringLiteral("UTC"));
     }
 
