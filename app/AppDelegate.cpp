@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "MenuTag.h"
 #include "PreferenceViewController.h"
 #include "TWNotifications.h"
 #include "TWSimulatorDevice.h"
@@ -25,25 +26,25 @@
 namespace {
 
 // The folder a menu item's tag names, as the area word of an action identifier.
-QString areaForTag(int tag)
+QString areaForTag(MenuTag tag)
 {
     switch (tag) {
-    case 1:
+    case MenuTag::DeviceFolder:
         return QStringLiteral("device");
-    case 2:
+    case MenuTag::ApplicationBundle:
         return QStringLiteral("application");
-    case 3:
+    case MenuTag::DataContainer:
         return QStringLiteral("data");
-    case 4:
+    case MenuTag::DownloadedPackage:
         return QStringLiteral("download");
     default:
         return {};
     }
 }
 
-int tagOf(const QObject* item)
+MenuTag tagOf(const QObject* item)
 {
-    return item ? item->property("tag").toInt() : 0;
+    return item ? static_cast<MenuTag>(item->property("tag").toInt()) : MenuTag::None;
 }
 
 // Calls the target's slot "selector(QObject*)" with the sender; false when it has none.
@@ -66,7 +67,10 @@ AppDelegate::AppDelegate(QObject* parent)
     installOnApplication();
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    delete m_preferenceWindow.data();
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -96,6 +100,11 @@ void AppDelegate::setViewController(ViewController* viewController)
     m_viewController = viewController;
 }
 
+PreferenceViewController* AppDelegate::preferenceWindow() const
+{
+    return m_preferenceWindow;
+}
+
 void AppDelegate::connectMenuBar(QMenuBar* menuBar)
 {
     const QList<QMenu*> menus = menuBar->findChildren<QMenu*>();
@@ -122,8 +131,8 @@ void AppDelegate::connectMenuBar(QMenuBar* menuBar)
 
 bool AppDelegate::validateMenuItem(const QAction* item) const
 {
-    const int tag = tagOf(item);
-    if (tag == 10)
+    const MenuTag tag = tagOf(item);
+    if (tag == MenuTag::MainWindow)
         return !hasMainWindow();
     if (areaForTag(tag).isEmpty())
         return true;
@@ -133,11 +142,11 @@ bool AppDelegate::validateMenuItem(const QAction* item) const
 void AppDelegate::validateMenuItems()
 {
     // Each folder tag is answered once per pass: the data container's answer is a lookup on disk.
-    QHash<int, bool> folders;
+    QHash<MenuTag, bool> folders;
     for (const QPointer<QAction>& item : std::as_const(m_menuItems)) {
         if (!item)
             continue;
-        const int tag = tagOf(item);
+        const MenuTag tag = tagOf(item);
         if (areaForTag(tag).isEmpty()) {
             item->setEnabled(validateMenuItem(item));
             continue;
@@ -148,19 +157,19 @@ void AppDelegate::validateMenuItems()
     }
 }
 
-bool AppDelegate::selectionResolves(int tag) const
+bool AppDelegate::selectionResolves(MenuTag tag) const
 {
     const ViewController* controller = m_viewController;
     if (!controller)
         return false;
     switch (tag) {
-    case 1:
+    case MenuTag::DeviceFolder:
         return controller->selectedDevice() != nullptr;
-    case 2:
+    case MenuTag::ApplicationBundle:
         return controller->selectedApplication() != nullptr;
-    case 3:
+    case MenuTag::DataContainer:
         return controller->selectedDataContainer() != nullptr;
-    case 4:
+    case MenuTag::DownloadedPackage:
         return controller->selectedDownloadDataContainer() != nullptr;
     default:
         return false;
@@ -195,7 +204,10 @@ void AppDelegate::copyClipBoard(QObject* sender)
 
 void AppDelegate::refreshAll(QObject*)
 {
-    if (m_organizer)
+    // Through the main window when there is one, so that its status bar follows the refresh.
+    if (m_viewController)
+        m_viewController->refreshInventory();
+    else if (m_organizer)
         m_organizer->refreshAll();
 }
 
@@ -208,7 +220,7 @@ void AppDelegate::showWindow(QObject*)
     if (m_viewController)
         windows << m_viewController->window();
     if (m_preferenceWindow)
-        windows << m_preferenceWindow.get();
+        windows << m_preferenceWindow.data();
     if (windows.isEmpty())
         return;
     QWidget* window = windows.first();
@@ -219,31 +231,27 @@ void AppDelegate::showWindow(QObject*)
 
 void AppDelegate::showPreferences(QObject*)
 {
-    m_preferenceWindow = std::make_unique<PreferenceViewController>();
-    PreferenceViewController* shown = m_preferenceWindow.get();
-    connect(shown, &PreferenceViewController::windowClosed, this,
-            [this, shown] {
-                if (m_preferenceWindow.get() == shown)
-                    closePreferences(nullptr);
-            },
-            Qt::QueuedConnection);
-    shown->show();
-    shown->raise();
-    shown->activateWindow();
+    delete m_preferenceWindow.data();
+    m_preferenceWindow = new PreferenceViewController;
+    m_preferenceWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_preferenceWindow->show();
+    m_preferenceWindow->raise();
+    m_preferenceWindow->activateWindow();
 }
 
 void AppDelegate::closePreferences(QObject*)
 {
-    m_preferenceWindow.reset();
+    if (m_preferenceWindow)
+        m_preferenceWindow->close();
 }
 
 void AppDelegate::onlineHelp(QObject* sender)
 {
-    if (tagOf(sender) == 20) {
+    if (tagOf(sender) == MenuTag::OnlineHelp) {
         QUrl page(ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")));
         page.setQuery(QStringLiteral("app=1"));
         Workspace::shared().openURL(page);
-    } else if (tagOf(sender) == 21) {
+    } else if (tagOf(sender) == MenuTag::BugReport) {
         m_remoteReporting->bugReport();
     }
 }

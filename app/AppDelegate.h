@@ -9,6 +9,7 @@
 
 #include <memory>
 
+enum class MenuTag : int;
 class PreferenceViewController;
 class QAction;
 class QMenuBar;
@@ -41,7 +42,8 @@ public:
     // The main window's controller, as the window layout links it; null once it is gone.
     ViewController* viewController() const;
     void setViewController(ViewController* viewController);
-    PreferenceViewController* preferenceWindow() const { return m_preferenceWindow.get(); }
+    // The preferences window while it is open; it deletes itself when closed.
+    PreferenceViewController* preferenceWindow() const;
     // The version check and the bug report while they are in flight.
     const RemoteDownload* remoteVersion() const { return m_remoteReporting->remoteVersion(); }
     const RemoteDownload* remoteBugReport() const { return m_remoteReporting->remoteBugReport(); }
@@ -68,13 +70,13 @@ public slots:
     void terminate(QObject* sender);
 
 private:
-    // Whether the selection names the directory of a folder tag (1 to 4).
-    bool selectionResolves(int tag) const;
+    // Whether the selection names the directory of a folder tag.
+    bool selectionResolves(MenuTag tag) const;
 
     std::unique_ptr<QueuedCallThread> m_worker;
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     QPointer<ViewController> m_viewController;
-    std::unique_ptr<PreferenceViewController> m_preferenceWindow;
+    QPointer<PreferenceViewController> m_preferenceWindow;
     std::shared_ptr<RemoteReporting> m_remoteReporting = RemoteReporting::create();
     QList<QPointer<QAction>> m_menuItems;
     QTimer m_validationTimer;

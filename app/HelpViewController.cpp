@@ -127,12 +127,6 @@ int HelpViewController::selectedSegment(const QWidget* segmentedControl)
     return -1;
 }
 
-void HelpViewController::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-    emit windowClosed();
-}
-
 // The text view shows a document it does not own; this one belongs to the view,
 // and the one it replaces goes.
 void HelpViewController::showHelpText(std::unique_ptr<QTextDocument> text)

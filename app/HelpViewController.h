@@ -47,13 +47,6 @@ public:
     // The index of the checked segment of a segmented control; -1 when none is.
     static int selectedSegment(const QWidget* segmentedControl);
 
-signals:
-    // The user closed the window; the owner may drop this controller (later, not inside the signal).
-    void windowClosed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void viewDidLoad();
     void showHelpText(std::unique_ptr<QTextDocument> text);

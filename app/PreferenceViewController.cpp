@@ -10,7 +10,19 @@
 #include "SecurityScopedBookmark.h"
 #include "UserDefaults.h"
 
-#include <QCloseEvent>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// User-defaults keys: the terminal program name, "custom", or absent for the
+// automatic choice; the custom command as a list of texts; the device sets.
+const QString terminalApplicationKey = QStringLiteral("kTerminalApplication");
+const QString terminalCustomCommandKey = QStringLiteral("kTerminalCustomCommand");
+const QString showAdditionalDeviceSetsKey = QStringLiteral("kShowAdditionalDeviceSets");
+const QString customChoice = QStringLiteral("custom");
+
+}
 
 PreferenceViewController::PreferenceViewController(QWidget* parent)
     : ViewController(parent)
@@ -36,6 +48,111 @@ void PreferenceViewController::viewDidLoad()
     }
     if (m_foundCheckbox)
         m_foundCheckbox->setChecked(!TWSimulatorDevice::requiresAccessAuthorization());
+    loadDeviceSets();
+    loadTerminal();
+}
+
+void PreferenceViewController::loadDeviceSets()
+{
+    m_showAdditionalDeviceSets = findChild<QAbstractButton*>(QStringLiteral("showAdditionalDeviceSets"));
+    if (!m_showAdditionalDeviceSets)
+        return;
+    const QVariant stored = UserDefaults::standardUserDefaults().objectForKey(showAdditionalDeviceSetsKey);
+    m_showAdditionalDeviceSets->setChecked(stored.isValid() ? stored.toBool() : true);
+    connect(m_showAdditionalDeviceSets, &QAbstractButton::clicked, this, &PreferenceViewController::toggleAdditionalDeviceSets);
+}
+
+void PreferenceViewController::loadTerminal()
+{
+    m_terminalChoice = findChild<QComboBox*>(QStringLiteral("terminalChoice"));
+    m_terminalCommand = findChild<QLineEdit*>(QStringLiteral("terminalCommand"));
+    if (!m_terminalChoice || !m_terminalCommand)
+        return;
+    const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const std::optional<QString> chosen = defaults.stringForKey(terminalApplicationKey);
+    QStringList programs = installedTerminals();
+    // A stored program that is not found here any more stays visible as the choice.
+    if (chosen && *chosen != customChoice && !programs.contains(*chosen))
+        programs << *chosen;
+    m_terminalChoice->addItem(tr("Automatic"));
+    for (const QString& program : programs)
+        m_terminalChoice->addItem(program, program);
+    m_terminalChoice->addItem(tr("Custom command"), customChoice);
+    const int index = chosen ? m_terminalChoice->findData(*chosen) : 0;
+    m_terminalChoice->setCurrentIndex(index < 0 ? 0 : index);
+    m_terminalCommand->setText(commandText(defaults.objectForKey(terminalCustomCommandKey).toStringList()));
+    m_terminalCommand->setEnabled(m_terminalChoice->currentData() == customChoice);
+    connect(m_terminalChoice, &QComboBox::activated, this, &PreferenceViewController::terminalChosen);
+    connect(m_terminalCommand, &QLineEdit::editingFinished, this, &PreferenceViewController::terminalCommandEdited);
+}
+
+QStringList PreferenceViewController::installedTerminals()
+{
+    static const QStringList known = {
+        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"), QStringLiteral("xfce4-terminal"),
+        QStringLiteral("kitty"), QStringLiteral("alacritty"), QStringLiteral("foot"), QStringLiteral("wezterm"),
+        QStringLiteral("tilix"), QStringLiteral("terminator"), QStringLiteral("xterm"),
+    };
+    QStringList found;
+    for (const QString& program : known) {
+        if (!QStandardPaths::findExecutable(program).isEmpty())
+            found << program;
+    }
+    return found;
+}
+
+QString PreferenceViewController::commandText(const QStringList& command)
+{
+    QStringList words;
+    for (const QString& word : command) {
+        const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'"') && !word.contains(u'\t');
+        words << (plain ? word : u'"' + QString(word).replace(u'"', QStringLiteral("\"\"\"")) + u'"');
+    }
+    return words.join(u' ');
+}
+
+QStringList PreferenceViewController::commandFromText(const QString& text)
+{
+    return QProcess::splitCommand(text);
+}
+
+void PreferenceViewController::toggleAdditionalDeviceSets()
+{
+    if (!m_showAdditionalDeviceSets)
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(m_showAdditionalDeviceSets->isChecked(), showAdditionalDeviceSetsKey);
+    defaults.synchronize();
+    if (const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer())
+        organizer->refreshAll();
+}
+
+void PreferenceViewController::terminalChosen()
+{
+    if (!m_terminalChoice)
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString choice = m_terminalChoice->currentData().toString();
+    if (choice.isEmpty())
+        defaults.removeObjectForKey(terminalApplicationKey);
+    else
+        defaults.setObject(choice, terminalApplicationKey);
+    defaults.synchronize();
+    if (m_terminalCommand)
+        m_terminalCommand->setEnabled(choice == customChoice);
+}
+
+void PreferenceViewController::terminalCommandEdited()
+{
+    if (!m_terminalCommand)
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QStringList command = commandFromText(m_terminalCommand->text());
+    if (command.isEmpty())
+        defaults.removeObjectForKey(terminalCustomCommandKey);
+    else
+        defaults.setObject(command, terminalCustomCommandKey);
+    defaults.synchronize();
 }
 
 void PreferenceViewController::selectNewAuthorize()
@@ -62,11 +179,4 @@ void PreferenceViewController::toggleFound()
         return;
     UserDefaults::standardUserDefaults().removeObjectForKey(kSimulatorDeviceDirectorySecureBookmark);
     m_foundCheckbox->setEnabled(false);
-}
-
-void PreferenceViewController::closeEvent(QCloseEvent* event)
-{
-    ViewController::closeEvent(event);
-    if (event->isAccepted())
-        emit windowClosed();
 }

@@ -5,6 +5,8 @@
 #include "TWDataSourceApplications.h"
 #include "TWDataSourceDevices.h"
 #include "TWDataSourceDownloads.h"
+#include "TWDataSourceFilter.h"
+#include "TWDataSourceTable.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
@@ -12,6 +14,7 @@
 #include "TWSimulatorOrganizer.h"
 
 #include "DXLCLLogFile.h"
+#include "FileManager.h"
 #include "Formatter.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -22,14 +25,21 @@
 #include "Workspace.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QShowEvent>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTextBrowser>
 
@@ -48,12 +58,15 @@ int selectedRow(const QTableView* table)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void setText(QLineEdit* field, const QString& text)
+// A detail field's text; an absent value shows the placeholder, and the field
+// says what is missing, so a screen reader reads its name, "None" and why.
+void setText(QLineEdit* field, const std::optional<QString>& text, const QString& absence)
 {
     if (!field)
         return;
-    field->setText(text);
+    field->setText(text.value_or(placeholder()));
     field->setCursorPosition(0);
+    field->setAccessibleDescription(text ? QString() : absence);
 }
 
 void enable(QWidget* widget, bool enabled)
@@ -74,6 +87,11 @@ void layOutColumns(QTableView* table, int stretchingColumn, const QList<std::pai
     }
 }
 
+QString countText(std::size_t count, const QString& one, const QString& many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
 void fixRowHeight(QTableView* table, int height)
 {
     QHeaderView* header = table->verticalHeader();
@@ -91,6 +109,7 @@ ViewController::ViewController(QWidget* parent)
 
 ViewController::~ViewController()
 {
+    delete m_helpWindow.data();
     NotificationCenter::defaultCenter()->disconnect(this);
     for (const QMetaObject::Connection& connection : m_selectionConnections)
         disconnect(connection);
@@ -104,12 +123,16 @@ void ViewController::viewDidLoad()
     m_dataSourceApplications = TWDataSourceApplications::dataSourceForDevice(nullptr);
     m_dataSourceDevices = TWDataSourceDevices::dataSourceForOrganizer(nullptr);
     m_dataSourceDownload = TWDataSourceDownloads::dataSourceFor(nullptr);
+    m_applicationFilter = std::make_unique<TWDataSourceFilter>();
+    m_applicationFilter->setSourceModel(m_dataSourceApplications.get());
+    m_deviceFilter = std::make_unique<TWDataSourceFilter>();
+    m_deviceFilter->setSourceModel(m_dataSourceDevices.get());
     if (m_appTableView) {
-        m_appTableView->setModel(m_dataSourceApplications.get());
+        m_appTableView->setModel(m_applicationFilter.get());
         connectSelection(m_appTableView, [source = m_dataSourceApplications.get()] { source->tableViewSelectionDidChange(); });
     }
     if (m_simTableView) {
-        m_simTableView->setModel(m_dataSourceDevices.get());
+        m_simTableView->setModel(m_deviceFilter.get());
         connectSelection(m_simTableView, [source = m_dataSourceDevices.get()] { source->tableViewSelectionDidChange(); });
     }
     if (m_downloadTableView) {
@@ -117,7 +140,9 @@ void ViewController::viewDidLoad()
         connectSelection(m_downloadTableView, [source = m_dataSourceDownload.get()] { source->tableViewSelectionDidChange(); });
     }
     configureTables();
+    configureFilter();
     connectButtons();
+    nameSplitterHandles();
 
     for (QAbstractButton* button : {m_deviceTerminalButton, m_appTerminalButton, m_dataTerminalButton, m_downloadTerminalButton}) {
         if (button)
@@ -155,6 +180,18 @@ void ViewController::connectOutlets()
     outlet(m_downloadTerminalButton, QStringLiteral("downloadTerminalButton"));
     outlet(m_downloadClipboardButton, QStringLiteral("downloadClipboardButton"));
     outlet(m_downloadFinderButton, QStringLiteral("downloadFinderButton"));
+    outlet(m_filterField, QStringLiteral("filterField"));
+    outlet(m_filterCount, QStringLiteral("filterCount"));
+
+    // The status bar belongs to the window around this view; the preferences have none.
+    if (QWidget* frame = window(); frame != this)
+        m_statusBar = frame->findChild<QStatusBar*>(QStringLiteral("statusBar"));
+    if (m_statusBar) {
+        m_statusText = new QLabel(m_statusBar);
+        m_statusText->setObjectName(QStringLiteral("statusText"));
+        m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_statusBar->addWidget(m_statusText, 1);
+    }
 }
 
 void ViewController::observeNotifications()
@@ -216,6 +253,52 @@ void ViewController::configureTables()
         layOutColumns(m_downloadTableView, TWDataSourceDownloads::InfoColumn,
                       {{TWDataSourceDownloads::DateColumn, 190}, {TWDataSourceDownloads::VersionColumn, 70}});
     }
+    for (QTableView* table : {m_simTableView, m_appTableView, m_downloadTableView}) {
+        if (table)
+            configureRowActions(table);
+    }
+}
+
+void ViewController::configureRowActions(QTableView* table)
+{
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& position) {
+        const QModelIndex index = table->indexAt(position);
+        if (!index.isValid())
+            return;
+        if (const std::unique_ptr<QMenu> menu = menuForRow(table, index.row()))
+            menu->exec(table->viewport()->mapToGlobal(position));
+    });
+    connect(table, &QAbstractItemView::doubleClicked, this,
+            [this, table](const QModelIndex& index) { openFolderOfRow(table, index.row()); });
+    table->installEventFilter(this);
+    table->setDragEnabled(true);
+    table->setDragDropMode(QAbstractItemView::DragOnly);
+    table->setDefaultDropAction(Qt::CopyAction);
+}
+
+void ViewController::configureFilter()
+{
+    if (!m_filterField)
+        return;
+    m_filterField->setClearButtonEnabled(true);
+    m_filterField->installEventFilter(this);
+    connect(m_filterField, &QLineEdit::textChanged, this, &ViewController::setFilterText);
+}
+
+void ViewController::nameSplitterHandles()
+{
+    const QList<std::pair<QString, QString>> handles = {
+        {QStringLiteral("tableSplitter"), tr("Divider between the device and application tables")},
+        {QStringLiteral("mainSplitter"), tr("Divider between the tables and the details")},
+    };
+    for (const auto& entry : handles) {
+        const QSplitter* splitter = findChild<QSplitter*>(entry.first);
+        if (!splitter)
+            continue;
+        for (int index = 1; index < splitter->count(); ++index)
+            splitter->handle(index)->setAccessibleName(entry.second);
+    }
 }
 
 std::shared_ptr<TWSimulatorDevice> ViewController::selectedDevice() const
@@ -241,16 +324,24 @@ std::shared_ptr<TWSimulatorDataContainer> ViewController::selectedDataContainer(
 
 std::shared_ptr<TWSimulatorDataContainer> ViewController::selectedDownloadDataContainer() const
 {
-    const int row = selectedRow(m_downloadTableView);
-    if (row < 0)
+    const int row = selectedModelRow(m_downloadTableView);
+    if (row < 0 || !selectedApplication())
         return nullptr;
-    const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
-    if (!application)
-        return nullptr;
-    const std::optional<TWSimulatorApplication::DataContainerList> packages = application->downloadContainers();
-    if (!packages || static_cast<std::size_t>(row) >= packages->size())
-        return nullptr;
-    return (*packages)[static_cast<std::size_t>(row)];
+    return m_dataSourceDownload->packageAtRow(row);
+}
+
+int ViewController::modelRow(const QTableView* table, int row)
+{
+    if (!table || !table->model() || row < 0)
+        return -1;
+    if (const auto* filter = qobject_cast<const TWDataSourceFilter*>(table->model()))
+        return filter->sourceRow(filter->index(row, 0));
+    return row < table->model()->rowCount() ? row : -1;
+}
+
+int ViewController::selectedModelRow(const QTableView* table)
+{
+    return modelRow(table, selectedRow(table));
 }
 
 void ViewController::organizerChanged()
@@ -262,14 +353,14 @@ void ViewController::organizerChanged()
     queue(&ViewController::reloadDeviceTable);
     queue(&ViewController::reloadApplicationTable);
     applicationRefresh();
+    showScanResult();
 }
 
+// The row becomes a device only through the list the table was drawn from: a
+// rescan may have moved every device to another row of the organizer's list.
 void ViewController::deviceChanged()
 {
-    const int row = selectedRow(m_simTableView);
-    if (row < 0 || !m_organizer || static_cast<std::size_t>(row) >= m_organizer->count())
-        return;
-    const std::shared_ptr<TWSimulatorDevice> device = m_organizer->deviceAtIndex(static_cast<std::size_t>(row));
+    const std::shared_ptr<TWSimulatorDevice> device = m_dataSourceDevices->deviceAtRow(selectedModelRow(m_simTableView));
     if (!device)
         return;
     m_selectedDeviceUID = device->deviceUID();
@@ -280,19 +371,20 @@ void ViewController::deviceChanged()
     applicationRefresh();
 }
 
+// Likewise the application comes from the device object the table shows; only
+// its identifier is kept, and the details resolve it in the current inventory.
 void ViewController::applicationChanged()
 {
-    const std::shared_ptr<TWSimulatorDevice> device = selectedDevice();
-    const int row = selectedRow(m_appTableView);
+    const int row = selectedModelRow(m_appTableView);
     if (row >= 0) {
-        const std::shared_ptr<TWSimulatorApplication> application =
-            device ? device->applicationAtIndex(static_cast<std::size_t>(row)) : nullptr;
-        if (application) {
-            m_selectedApplicationIdentifier = application->appIdentifier();
-            application->findDownloadContainers();
-        } else {
+        const std::shared_ptr<TWSimulatorApplication> shown = m_dataSourceApplications->applicationAtRow(row);
+        if (shown)
+            m_selectedApplicationIdentifier = shown->appIdentifier();
+        else
             m_selectedApplicationIdentifier.reset();
-        }
+        const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
+        if (application)
+            application->findDownloadContainers();
         m_dataSourceDownload->changeApplication(application);
     }
     applicationRefresh();
@@ -321,13 +413,15 @@ void ViewController::syncData()
     for (QWidget* widget : {m_downloadFinderButton, m_downloadClipboardButton, m_downloadTerminalButton})
         enable(widget, package != nullptr);
     syncDataContainer(container);
+    emit synced();
 }
 
 void ViewController::syncDevice(const std::shared_ptr<TWSimulatorDevice>& device)
 {
-    setText(m_deviceType, device ? device->deviceType() : placeholder());
-    setText(m_deviceUUID, device ? device->deviceUID() : placeholder());
-    setText(m_deviceVersion, device ? device->deviceRunTime() : placeholder());
+    const QString absence = tr("No device selected");
+    setText(m_deviceType, device ? std::optional(device->deviceType()) : std::nullopt, absence);
+    setText(m_deviceUUID, device ? std::optional(device->deviceUID()) : std::nullopt, absence);
+    setText(m_deviceVersion, device ? std::optional(device->deviceRunTime()) : std::nullopt, absence);
     for (QWidget* widget : {static_cast<QWidget*>(m_deviceVersion), static_cast<QWidget*>(m_deviceUUID),
                             static_cast<QWidget*>(m_deviceType), static_cast<QWidget*>(m_deviceTerminalButton),
                             static_cast<QWidget*>(m_deviceFinderButton), static_cast<QWidget*>(m_deviceClipboardButton)})
@@ -336,11 +430,12 @@ void ViewController::syncDevice(const std::shared_ptr<TWSimulatorDevice>& device
 
 void ViewController::syncApplication(const std::shared_ptr<TWSimulatorApplication>& application)
 {
-    setText(m_appVersion, application ? application->version() : placeholder());
-    setText(m_appBuild, application ? application->build() : placeholder());
-    setText(m_appIdentifier, application ? application->appIdentifier() : placeholder());
-    setText(m_appUUID, application ? application->appBundleUID() : placeholder());
-    setText(m_appName, application ? application->displayName().value_or(QString()) : placeholder());
+    const QString absence = tr("No application selected");
+    setText(m_appVersion, application ? std::optional(application->version()) : std::nullopt, absence);
+    setText(m_appBuild, application ? std::optional(application->build()) : std::nullopt, absence);
+    setText(m_appIdentifier, application ? std::optional(application->appIdentifier()) : std::nullopt, absence);
+    setText(m_appUUID, application ? std::optional(application->appBundleUID()) : std::nullopt, absence);
+    setText(m_appName, application ? std::optional(application->displayName().value_or(QString())) : std::nullopt, absence);
     if (m_appIcon) {
         const QImage icon = application ? application->icon() : QImage();
         if (icon.isNull())
@@ -357,8 +452,10 @@ void ViewController::syncApplication(const std::shared_ptr<TWSimulatorApplicatio
 
 void ViewController::syncDataContainer(const std::shared_ptr<TWSimulatorDataContainer>& container)
 {
-    setText(m_dataUUID, container ? container->containerUID() : placeholder());
-    setText(m_dataModifiedDate, container ? Formatter::format("%@", container->lastModifiedDate()) : placeholder());
+    const QString absence = tr("The application has no data container");
+    setText(m_dataUUID, container ? std::optional(container->containerUID()) : std::nullopt, absence);
+    setText(m_dataModifiedDate,
+            container ? std::optional(Formatter::format("%@", container->lastModifiedDate())) : std::nullopt, absence);
     for (QWidget* widget : {static_cast<QWidget*>(m_dataUUID), static_cast<QWidget*>(m_dataFinderButton),
                             static_cast<QWidget*>(m_dataModifiedDate), static_cast<QWidget*>(m_dataClipboardButton),
                             static_cast<QWidget*>(m_dataTerminalButton)})
@@ -370,6 +467,7 @@ void ViewController::getAuthorization()
     if (TWSimulatorDevice::requiresAccessAuthorization()) {
         DXLogInfo("Authorization Ask %@", TWSimulatorDevice::guessBasePath());
         const std::optional<QString> directory = runDirectoryPanel();
+        m_authorizationRefused = !directory;
         const std::optional<QByteArray> bookmark =
             directory ? SecurityScopedBookmark::bookmarkDataForPath(*directory) : std::nullopt;
         UserDefaults& defaults = UserDefaults::standardUserDefaults();
@@ -383,8 +481,60 @@ void ViewController::getAuthorization()
             defaults.removeObjectForKey(kSimulatorDeviceDirectory);
         defaults.synchronize();
     }
-    if (const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer())
-        organizer->refreshAll();
+    refreshInventory();
+}
+
+void ViewController::refreshInventory()
+{
+    const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer();
+    if (!organizer)
+        return;
+    m_refreshClock.start();
+    showStatus(tr("Refreshing the simulator devices…"));
+    organizer->refreshAll();
+}
+
+void ViewController::showScanResult()
+{
+    const qint64 elapsed = m_refreshClock.isValid() ? m_refreshClock.elapsed() : -1;
+    m_refreshClock.invalidate();
+    const QString base = TWSimulatorDevice::basePath();
+    if (!FileManager::isReadableDirectory(base)) {
+        showStatus(m_authorizationRefused ? tr("Access to the simulator devices directory %1 was not granted").arg(base)
+                                          : tr("The simulator devices directory %1 cannot be read").arg(base));
+        return;
+    }
+    const std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices = m_organizer ? m_organizer->devices() : nullptr;
+    std::size_t applications = 0;
+    QSet<QString> packages;
+    for (const std::shared_ptr<TWSimulatorDevice>& device : devices ? *devices : TWSimulatorOrganizer::DeviceList()) {
+        applications += device->countOfApplications();
+        for (std::size_t index = 0; index < device->countOfApplications(); ++index) {
+            const std::optional<TWSimulatorApplication::DataContainerList> found =
+                device->applicationAtIndex(index)->downloadContainers();
+            for (const std::shared_ptr<TWSimulatorDataContainer>& package : found.value_or(TWSimulatorApplication::DataContainerList()))
+                packages.insert(package->containerDirectory());
+        }
+    }
+    QStringList parts = {countText(devices ? devices->size() : 0, tr("device"), tr("devices")),
+                         countText(applications, tr("application"), tr("applications")),
+                         countText(static_cast<std::size_t>(packages.size()), tr("package"), tr("packages"))};
+    if (elapsed >= 0)
+        parts << QStringLiteral("%1 s").arg(double(elapsed) / 1000.0, 0, 'f', 2);
+    showStatus(parts.join(QStringLiteral(" · ")));
+}
+
+void ViewController::showStatus(const QString& text)
+{
+    if (!m_statusText)
+        return;
+    m_statusText->setText(text);
+    m_statusBar->setAccessibleDescription(text);
+}
+
+QString ViewController::statusText() const
+{
+    return m_statusText ? m_statusText->text() : QString();
 }
 
 std::optional<QString> ViewController::runDirectoryPanel()
@@ -396,6 +546,67 @@ std::optional<QString> ViewController::runDirectoryPanel()
     options.message = QStringLiteral("You need to authorize access to the Simulator Devices Directory");
     options.directory = TWSimulatorDevice::guessBasePath();
     return PanelPresenter::shared().runOpenPanel(options);
+}
+
+QString ViewController::filterText() const
+{
+    return m_deviceFilter ? m_deviceFilter->filterText() : QString();
+}
+
+void ViewController::setFilterText(const QString& text)
+{
+    if (m_filterField && m_filterField->text() != text)
+        m_filterField->setText(text);
+    if (!m_deviceFilter || text == m_deviceFilter->filterText())
+        return;
+    {
+        // Rows that leave the tables take their selection with them; the stored selection stays.
+        const QScopedValueRollback quiet(m_selectingQuietly, true);
+        m_deviceFilter->setFilterText(text);
+        m_applicationFilter->setFilterText(text);
+    }
+    reselectFilteredRows();
+    updateFilterCount();
+}
+
+void ViewController::focusFilter(QObject*)
+{
+    if (!m_filterField)
+        return;
+    m_filterField->setFocus(Qt::ShortcutFocusReason);
+    m_filterField->selectAll();
+}
+
+QString ViewController::filterCountText() const
+{
+    if (!m_deviceFilter || !m_deviceFilter->isFiltering())
+        return {};
+    return tr("%1 of %2 devices · %3 of %4 applications")
+        .arg(m_deviceFilter->rowCount())
+        .arg(m_dataSourceDevices->rowCount())
+        .arg(m_applicationFilter->rowCount())
+        .arg(m_dataSourceApplications->rowCount());
+}
+
+void ViewController::updateFilterCount()
+{
+    if (m_filterCount)
+        m_filterCount->setText(filterCountText());
+}
+
+void ViewController::reselectFilteredRows()
+{
+    if (m_simTableView && m_selectedDeviceUID) {
+        const int row = m_deviceFilter->rowForSourceRow(m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID));
+        if (row >= 0)
+            selectRowQuietly(m_simTableView, row);
+    }
+    if (m_appTableView && m_selectedApplicationIdentifier) {
+        const int row = m_applicationFilter->rowForSourceRow(
+            m_dataSourceApplications->rowForApplicationIdentifier(*m_selectedApplicationIdentifier));
+        if (row >= 0)
+            selectRowQuietly(m_appTableView, row);
+    }
 }
 
 std::optional<QString> ViewController::directoryPathForIdenfier(const QString& identifier) const
@@ -449,11 +660,7 @@ void ViewController::openInFinder(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    Workspace& workspace = Workspace::shared();
-    const bool shown = identifier.startsWith(u"application") ? workspace.revealInFileManager(*directory)
-                                                              : workspace.openDirectory(*directory);
-    if (!shown)
-        DXLogWarn("No file manager shows %@", *directory);
+    showDirectory(*directory, identifier.startsWith(u"application"));
     applicationRefresh();
 }
 
@@ -467,8 +674,7 @@ void ViewController::openInTerminal(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    if (!Workspace::shared().openTerminal(*directory))
-        DXLogWarn("No terminal opens in %@", *directory);
+    openTerminalIn(*directory);
     applicationRefresh();
 }
 
@@ -482,28 +688,130 @@ void ViewController::copyToClipboard(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    Workspace::shared().copyToClipboard(*directory);
+    copyPath(*directory);
     applicationRefresh();
+}
+
+void ViewController::showDirectory(const QString& directory, bool reveal)
+{
+    Workspace& workspace = Workspace::shared();
+    if (reveal ? workspace.revealInFileManager(directory) : workspace.openDirectory(directory))
+        return;
+    DXLogWarn("No file manager shows %@", directory);
+    showStatus(tr("No file manager could be started for %1").arg(directory));
+}
+
+void ViewController::openTerminalIn(const QString& directory)
+{
+    if (Workspace::shared().openTerminal(directory))
+        return;
+    DXLogWarn("No terminal opens in %@", directory);
+    showStatus(tr("No terminal could be started in %1").arg(directory));
+}
+
+void ViewController::copyPath(const QString& directory)
+{
+    Workspace::shared().copyToClipboard(directory);
+}
+
+const TWDataSourceTable* ViewController::dataSourceOf(const QTableView* table) const
+{
+    if (!table)
+        return nullptr;
+    if (table == m_simTableView)
+        return m_dataSourceDevices.get();
+    if (table == m_appTableView)
+        return m_dataSourceApplications.get();
+    if (table == m_downloadTableView)
+        return m_dataSourceDownload.get();
+    return nullptr;
+}
+
+std::unique_ptr<QMenu> ViewController::menuForRow(QTableView* table, int row)
+{
+    const TWDataSourceTable* source = dataSourceOf(table);
+    const int sourceRow = modelRow(table, row);
+    const std::optional<QString> folder = source ? source->folderAtRow(sourceRow) : std::nullopt;
+    if (!folder)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(table);
+    const auto add = [this, &menu](const QString& title, std::function<void()> action) {
+        connect(menu->addAction(title), &QAction::triggered, this, [this, action = std::move(action)] {
+            action();
+            applicationRefresh();
+        });
+    };
+    const QString directory = *folder;
+    add(tr("Open Folder"), [this, directory] { showDirectory(directory, false); });
+    if (table == m_appTableView)
+        add(tr("Show Bundle"), [this, directory] { showDirectory(directory, true); });
+    add(tr("Terminal"), [this, directory] { openTerminalIn(directory); });
+    add(tr("Copy Path"), [this, directory] { copyPath(directory); });
+    if (table != m_appTableView)
+        return menu;
+
+    menu->addSeparator();
+    const std::shared_ptr<TWSimulatorApplication> application = m_dataSourceApplications->applicationAtRow(sourceRow);
+    const std::shared_ptr<TWSimulatorDataContainer> container = application ? application->dataContainer() : nullptr;
+    const QString dataDirectory = container ? container->containerDirectory() : QString();
+    if (dataDirectory.isEmpty()) {
+        menu->addAction(tr("No Data Container"))->setEnabled(false);
+        return menu;
+    }
+    add(tr("Open Data Container"), [this, dataDirectory] { showDirectory(dataDirectory, false); });
+    add(tr("Terminal in Data Container"), [this, dataDirectory] { openTerminalIn(dataDirectory); });
+    add(tr("Copy Data Container Path"), [this, dataDirectory] { copyPath(dataDirectory); });
+    return menu;
+}
+
+void ViewController::openFolderOfRow(QTableView* table, int row)
+{
+    const TWDataSourceTable* source = dataSourceOf(table);
+    const std::optional<QString> folder = source ? source->folderAtRow(modelRow(table, row)) : std::nullopt;
+    if (!folder)
+        return;
+    showDirectory(*folder, false);
+    applicationRefresh();
+}
+
+bool ViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_filterField && key->key() == Qt::Key_Escape && !m_filterField->text().isEmpty()) {
+        m_filterField->clear();
+        return true;
+    }
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (table && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (table->currentIndex().isValid()) {
+            openFolderOfRow(table, table->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ViewController::showHelp(QObject*)
 {
-    m_helpWindow = std::make_unique<HelpViewController>();
-    HelpViewController* shown = m_helpWindow.get();
-    connect(shown, &HelpViewController::windowClosed, this,
-            [this, shown] {
-                if (m_helpWindow.get() == shown)
-                    closeHelp(nullptr);
-            },
-            Qt::QueuedConnection);
-    shown->show();
-    shown->raise();
-    shown->activateWindow();
+    delete m_helpWindow.data();
+    m_helpWindow = new HelpViewController;
+    m_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+HelpViewController* ViewController::helpWindow() const
+{
+    return m_helpWindow;
 }
 
 void ViewController::closeHelp(QObject*)
 {
-    m_helpWindow.reset();
+    if (m_helpWindow)
+        m_helpWindow->close();
 }
 
 void ViewController::viewDidAppear()
@@ -529,24 +837,24 @@ void ViewController::queue(void (ViewController::*operation)())
 void ViewController::reloadDeviceTable()
 {
     m_dataSourceDevices->reloadData();
+    updateFilterCount();
     if (!m_simTableView || !m_selectedDeviceUID)
         return;
-    if (const int row = m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID); row >= 0)
+    const int row = m_deviceFilter->rowForSourceRow(m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID));
+    if (row >= 0)
         selectRowQuietly(m_simTableView, row);
 }
 
 void ViewController::reloadApplicationTable()
 {
     m_dataSourceApplications->reloadData();
-    const std::shared_ptr<TWSimulatorDevice>& device = m_dataSourceApplications->device();
-    if (!m_appTableView || !device || !m_selectedApplicationIdentifier)
+    updateFilterCount();
+    if (!m_appTableView || !m_selectedApplicationIdentifier)
         return;
-    for (std::size_t row = 0; row < device->countOfApplications(); ++row) {
-        if (device->applicationAtIndex(row)->appIdentifier() == *m_selectedApplicationIdentifier) {
-            selectRowQuietly(m_appTableView, static_cast<int>(row));
-            return;
-        }
-    }
+    const int row = m_applicationFilter->rowForSourceRow(
+        m_dataSourceApplications->rowForApplicationIdentifier(*m_selectedApplicationIdentifier));
+    if (row >= 0)
+        selectRowQuietly(m_appTableView, row);
 }
 
 void ViewController::reloadDownloadTable()

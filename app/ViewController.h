@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -13,10 +14,14 @@ class HelpViewController;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QStatusBar;
 class QTableView;
 class TWDataSourceApplications;
 class TWDataSourceDevices;
 class TWDataSourceDownloads;
+class TWDataSourceFilter;
+class TWDataSourceTable;
 class TWSimulatorApplication;
 class TWSimulatorDataContainer;
 class TWSimulatorDevice;
@@ -29,11 +34,19 @@ class TWSimulatorOrganizer;
 // the device and application table reloads → applicationRefresh queues
 // syncData → every detail field and button is brought up to date.
 // A click runs: table selection → the table's notification → the handler
-// stores the device UID or application identifier → queued syncData.
+// asks the model that drew the row for its object (through the filter in
+// front of the device and application tables) and stores the device UID or
+// application identifier → queued syncData → synced().
 //
 // The selection is kept as two strings and resolved against the current
 // inventory on every use, so a rescan that replaces every model object keeps
 // it. Table reloads and syncData are always queued onto the main thread.
+// The filter field narrows the device and application tables; the status bar
+// of the window shows a refresh running, its result, and what could not be
+// done (an unreadable devices directory, a refused authorization, a file
+// manager or terminal that did not start). Every row has a context menu with
+// its folder actions, opens its folder on a double-click or Return, and can
+// be dragged out as its folder.
 //
 // The widgets belong to the window layout; the controller finds them under
 // their outlet names once the layout is loaded (viewDidLoad) and holds them
@@ -50,6 +63,9 @@ public:
     virtual void viewDidLoad();
 
     std::shared_ptr<TWSimulatorOrganizer> organizer() const { return m_organizer; }
+    TWDataSourceDevices* dataSourceDevices() const { return m_dataSourceDevices.get(); }
+    TWDataSourceApplications* dataSourceApplications() const { return m_dataSourceApplications.get(); }
+    TWDataSourceDownloads* dataSourceDownload() const { return m_dataSourceDownload.get(); }
     const std::optional<QString>& selectedDeviceUID() const { return m_selectedDeviceUID; }
     const std::optional<QString>& selectedApplicationIdentifier() const { return m_selectedApplicationIdentifier; }
 
@@ -67,6 +83,22 @@ public:
 
     // Asks for the devices directory when it cannot be read, then rescans.
     void getAuthorization();
+    // A rescan on the worker thread, shown as running in the status bar until its result arrives.
+    void refreshInventory();
+
+    // The filter of the device and application tables (the filter field's text).
+    QString filterText() const;
+    void setFilterText(const QString& text);
+    // "2 of 3 devices · 1 of 2 applications" while a filter narrows the tables, else empty.
+    QString filterCountText() const;
+    // The status bar's current text.
+    QString statusText() const;
+
+    // The context menu of a table's row (the row as the table shows it): the row's folder
+    // actions; null for a row that is not there. The caller owns the menu.
+    std::unique_ptr<QMenu> menuForRow(QTableView* table, int row);
+    // Opens the folder of a table's row in the file manager (double-click, Return).
+    void openFolderOfRow(QTableView* table, int row);
 
     // The directory the identifier's area word ("data", "device", "application",
     // "download") names in the current selection; absent when there is none.
@@ -82,14 +114,22 @@ public:
     void copyToClipboard(const QString& identifier);
 
 public slots:
-    // The help window, owned while open; showing it again loads a fresh one.
+    // The help window, deleted when it closes; showing it again loads a fresh one.
     void showHelp(QObject* sender);
     void closeHelp(QObject* sender);
-    HelpViewController* helpWindow() const { return m_helpWindow.get(); }
+    HelpViewController* helpWindow() const;
+    // The filter menu command: focuses the filter field with its text selected.
+    void focusFilter(QObject* sender);
+
+signals:
+    // syncData has brought every detail field and button up to date.
+    void synced();
 
 protected:
     virtual void viewDidAppear();
     void showEvent(QShowEvent* event) override;
+    // Return on a table opens its row's folder; Escape in the filter field clears it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The open panel that asks for the simulator devices directory; the chosen path, absent when cancelled.
     static std::optional<QString> runDirectoryPanel();
@@ -100,6 +140,25 @@ private:
     void connectSelection(QTableView* table, std::function<void()> selectionDidChange);
     void connectButtons();
     void configureTables();
+    void configureFilter();
+    void configureRowActions(QTableView* table);
+    void nameSplitterHandles();
+
+    // The model behind one of the three tables; null for another table.
+    const TWDataSourceTable* dataSourceOf(const QTableView* table) const;
+    // The row of the table's model behind a row the table shows; -1 when there is none.
+    static int modelRow(const QTableView* table, int row);
+    // The model row of the table's selected row; -1 without a selection.
+    static int selectedModelRow(const QTableView* table);
+    void reselectFilteredRows();
+    void updateFilterCount();
+
+    // The three ways into a directory; a failure is logged and shown in the status bar.
+    void showDirectory(const QString& directory, bool reveal);
+    void openTerminalIn(const QString& directory);
+    void copyPath(const QString& directory);
+    void showStatus(const QString& text);
+    void showScanResult();
 
     // Runs the operation in a later pass of the main event loop, unless this controller is gone by then.
     void queue(void (ViewController::*operation)());
@@ -141,15 +200,24 @@ private:
     QPointer<QAbstractButton> m_downloadTerminalButton;
     QPointer<QAbstractButton> m_downloadClipboardButton;
     QPointer<QAbstractButton> m_downloadFinderButton;
+    QPointer<QLineEdit> m_filterField;
+    QPointer<QLabel> m_filterCount;
+    QPointer<QStatusBar> m_statusBar;
+    QPointer<QLabel> m_statusText;
 
     std::unique_ptr<TWDataSourceDevices> m_dataSourceDevices;
     std::unique_ptr<TWDataSourceApplications> m_dataSourceApplications;
     std::unique_ptr<TWDataSourceDownloads> m_dataSourceDownload;
-    std::unique_ptr<HelpViewController> m_helpWindow;
+    std::unique_ptr<TWDataSourceFilter> m_deviceFilter;
+    std::unique_ptr<TWDataSourceFilter> m_applicationFilter;
+    QPointer<HelpViewController> m_helpWindow;
 
     std::optional<QString> m_selectedDeviceUID;
     std::optional<QString> m_selectedApplicationIdentifier;
 
     QList<QMetaObject::Connection> m_selectionConnections;
     bool m_selectingQuietly = false;
+    // Runs from a refresh this window asked for to its result.
+    QElapsedTimer m_refreshClock;
+    bool m_authorizationRefused = false;
 };

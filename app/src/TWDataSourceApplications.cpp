@@ -1,5 +1,7 @@
 #include "TWDataSourceApplications.h"
 
+#include "TWDataSourceDevices.h"
+#include "TWDataSourceFilter.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
@@ -17,20 +19,8 @@ std::unique_ptr<TWDataSourceApplications> TWDataSourceApplications::dataSourceFo
     return std::make_unique<TWDataSourceApplications>(std::move(device));
 }
 
-QString TWDataSourceApplications::columnIdentifier(int column)
-{
-    switch (column) {
-    case NameColumn:
-        return QStringLiteral("name");
-    case FilesColumn:
-        return QStringLiteral("files");
-    default:
-        return {};
-    }
-}
-
 TWDataSourceApplications::TWDataSourceApplications(std::shared_ptr<TWSimulatorDevice> device, QObject* parent)
-    : QAbstractTableModel(parent)
+    : TWDataSourceTable(parent)
     , m_device(std::move(device))
 {
 }
@@ -53,6 +43,7 @@ void TWDataSourceApplications::changeDevice(std::shared_ptr<TWSimulatorDevice> d
 void TWDataSourceApplications::reloadData()
 {
     beginResetModel();
+    m_icons.clear();
     endResetModel();
 }
 
@@ -64,6 +55,30 @@ int TWDataSourceApplications::heightOfRow(int) const
 void TWDataSourceApplications::tableViewSelectionDidChange()
 {
     NotificationCenter::defaultCenter()->postNotificationName(kNotifyApplicationChanged);
+}
+
+std::shared_ptr<TWSimulatorApplication> TWDataSourceApplications::applicationAtRow(int row) const
+{
+    if (!m_device || row < 0 || row >= rowCount())
+        return nullptr;
+    return m_device->applicationAtIndex(static_cast<std::size_t>(row));
+}
+
+int TWDataSourceApplications::rowForApplicationIdentifier(const QString& identifier) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (applicationAtRow(row)->appIdentifier() == identifier)
+            return row;
+    }
+    return -1;
+}
+
+std::optional<QString> TWDataSourceApplications::folderAtRow(int row) const
+{
+    const std::shared_ptr<TWSimulatorApplication> application = applicationAtRow(row);
+    if (!application)
+        return std::nullopt;
+    return application->bundlePath();
 }
 
 int TWDataSourceApplications::rowCount(const QModelIndex& parent) const
@@ -92,6 +107,8 @@ QVariant TWDataSourceApplications::data(const QModelIndex& index, int role) cons
         if (const std::shared_ptr<TWSimulatorApplication> application = m_device->applicationAtIndex(row))
             return application->appIdentifier();
         return {};
+    case TWDataSourceFilter::SearchKeyRole:
+        return searchKeyAtRow(row);
     case Qt::SizeHintRole:
         return QSize(-1, heightOfRow(index.row()));
     default:
@@ -129,6 +146,15 @@ QString TWDataSourceApplications::textForColumn(int column, std::size_t row) con
     default:
         return {};
     }
+}
+
+QString TWDataSourceApplications::searchKeyAtRow(std::size_t row) const
+{
+    const std::shared_ptr<TWSimulatorApplication> application = m_device->applicationAtIndex(row);
+    QStringList fields = TWDataSourceDevices::searchFields(*m_device);
+    if (application)
+        fields << application->applicationName().value_or(QString()) << application->appIdentifier();
+    return TWDataSourceFilter::searchKey(fields);
 }
 
 QVariant TWDataSourceApplications::imageAtRow(std::size_t row) const

@@ -1,26 +1,32 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "TWDataSourceTable.h"
+
 #include <QIcon>
+#include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class TWSimulatorApplication;
 class TWSimulatorDevice;
 
 // The application table: one row per application of the device it holds, in
 // the device's order. It keeps that device object until a device with another
-// identifier is handed to it, so a rescan alone does not change its rows.
-class TWDataSourceApplications : public QAbstractTableModel {
+// identifier is handed to it, so a rescan alone does not change its rows; a
+// reload still drops every icon it read, so a rescan shows the bundles as they
+// are now. A row's search key holds the application's name and bundle
+// identifier and its device's own fields, so a filter for a device shows all
+// of that device's applications.
+class TWDataSourceApplications : public TWDataSourceTable {
     Q_OBJECT
 
 public:
+    // The columns, as the table and the window address them.
     enum Column { NameColumn, FilesColumn, ColumnCount };
 
     static std::unique_ptr<TWDataSourceApplications> dataSourceForDevice(std::shared_ptr<TWSimulatorDevice> device);
-    // "name", "files".
-    static QString columnIdentifier(int column);
 
     explicit TWDataSourceApplications(std::shared_ptr<TWSimulatorDevice> device, QObject* parent = nullptr);
 
@@ -33,6 +39,12 @@ public:
     int heightOfRow(int row) const;
     // Posts kNotifyApplicationChanged; the table calls it when its selection changed.
     void tableViewSelectionDidChange();
+    // The application the row shows, of the device this table holds; null beyond it.
+    std::shared_ptr<TWSimulatorApplication> applicationAtRow(int row) const;
+    // The row showing the application with that bundle identifier; -1 when none does.
+    int rowForApplicationIdentifier(const QString& identifier) const;
+    // The bundle directory.
+    std::optional<QString> folderAtRow(int row) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,8 +54,9 @@ public:
 private:
     QString textForColumn(int column, std::size_t row) const;
     QVariant imageAtRow(std::size_t row) const;
+    QString searchKeyAtRow(std::size_t row) const;
 
     std::shared_ptr<TWSimulatorDevice> m_device;
-    // Icons are read from the bundles on disk, each once for as long as the same device is held.
+    // Icons read from the bundles on disk, each once between two reloads.
     mutable std::vector<std::optional<QIcon>> m_icons;
 };

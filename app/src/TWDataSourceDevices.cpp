@@ -1,7 +1,9 @@
 #include "TWDataSourceDevices.h"
 
 #include "TWAppGlobal.h"
+#include "TWDataSourceFilter.h"
 #include "TWNotifications.h"
+#include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
 
@@ -40,22 +42,13 @@ std::unique_ptr<TWDataSourceDevices> TWDataSourceDevices::dataSourceForOrganizer
     return std::make_unique<TWDataSourceDevices>(std::move(organizer));
 }
 
-QString TWDataSourceDevices::columnIdentifier(int column)
+QStringList TWDataSourceDevices::searchFields(const TWSimulatorDevice& device)
 {
-    switch (column) {
-    case NameColumn:
-        return QStringLiteral("name");
-    case ApplicationsColumn:
-        return QStringLiteral("applications");
-    case RuntimeColumn:
-        return QStringLiteral("runtime");
-    default:
-        return {};
-    }
+    return {device.deviceName().value_or(QString()), device.deviceUID(), device.deviceType(), device.deviceRunTime()};
 }
 
 TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> organizer, QObject* parent)
-    : QAbstractTableModel(parent)
+    : TWDataSourceTable(parent)
     , m_organizer(std::move(organizer))
     , m_devices(m_organizer ? m_organizer->devices() : nullptr)
     , m_iphoneImage(imageNamed(QStringLiteral("iphone")))
@@ -68,6 +61,7 @@ void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> 
     beginResetModel();
     m_organizer = std::move(organizer);
     releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
+    m_searchKeys.clear();
     endResetModel();
 }
 
@@ -75,6 +69,7 @@ void TWDataSourceDevices::reloadData()
 {
     beginResetModel();
     releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
+    m_searchKeys.clear();
     endResetModel();
 }
 
@@ -123,6 +118,8 @@ QVariant TWDataSourceDevices::data(const QModelIndex& index, int role) const
         return {};
     case Qt::ToolTipRole:
         return device->deviceUID();
+    case TWDataSourceFilter::SearchKeyRole:
+        return searchKeyAtRow(index.row());
     case Qt::SizeHintRole:
         return QSize(-1, heightOfRow(index.row()));
     default:
@@ -151,6 +148,31 @@ std::shared_ptr<TWSimulatorDevice> TWDataSourceDevices::deviceAtRow(int row) con
     if (!m_devices || row < 0 || static_cast<std::size_t>(row) >= m_devices->size())
         return nullptr;
     return (*m_devices)[static_cast<std::size_t>(row)];
+}
+
+std::optional<QString> TWDataSourceDevices::folderAtRow(int row) const
+{
+    const std::shared_ptr<TWSimulatorDevice> device = deviceAtRow(row);
+    if (!device || device->path().isEmpty())
+        return std::nullopt;
+    return device->path();
+}
+
+const QString& TWDataSourceDevices::searchKeyAtRow(int row) const
+{
+    if (m_searchKeys.size() != static_cast<std::size_t>(rowCount()))
+        m_searchKeys.assign(static_cast<std::size_t>(rowCount()), std::nullopt);
+    std::optional<QString>& key = m_searchKeys[static_cast<std::size_t>(row)];
+    if (!key) {
+        const std::shared_ptr<TWSimulatorDevice> device = deviceAtRow(row);
+        QStringList fields = searchFields(*device);
+        for (std::size_t index = 0; index < device->countOfApplications(); ++index) {
+            const std::shared_ptr<TWSimulatorApplication> application = device->applicationAtIndex(index);
+            fields << application->applicationName().value_or(QString()) << application->appIdentifier();
+        }
+        key = TWDataSourceFilter::searchKey(fields);
+    }
+    return *key;
 }
 
 QString TWDataSourceDevices::textForColumn(int column, const TWSimulatorDevice& device) const

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "TWDataSourceTable.h"
+
 #include <QIcon>
+#include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TWSimulatorDevice;
@@ -12,15 +15,19 @@ class TWSimulatorOrganizer;
 // The device table: one row per device of the organizer's list, in the list's
 // order. The rows are the list as of the last reload, so that the table never
 // sees the list change under it; a rescan shows once the table is reloaded.
-class TWDataSourceDevices : public QAbstractTableModel {
+// A row's search key holds the device's name, UDID, type and runtime and the
+// names and identifiers of its applications, so a filter for an application
+// keeps the devices that have it.
+class TWDataSourceDevices : public TWDataSourceTable {
     Q_OBJECT
 
 public:
+    // The columns, as the table and the window address them.
     enum Column { NameColumn, ApplicationsColumn, RuntimeColumn, ColumnCount };
 
     static std::unique_ptr<TWDataSourceDevices> dataSourceForOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer);
-    // "name", "applications", "runtime".
-    static QString columnIdentifier(int column);
+    // The device's own fields in a search key: name, UDID, type, runtime.
+    static QStringList searchFields(const TWSimulatorDevice& device);
 
     explicit TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> organizer, QObject* parent = nullptr);
 
@@ -33,6 +40,9 @@ public:
     int rowForDeviceUID(const QString& deviceUID) const;
     // Posts kNotifyDeviceChanged; the table calls it when its selection changed.
     void tableViewSelectionDidChange();
+    // The device the row shows, from the list the table was drawn from; null beyond it.
+    std::shared_ptr<TWSimulatorDevice> deviceAtRow(int row) const;
+    std::optional<QString> folderAtRow(int row) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,11 +50,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::shared_ptr<TWSimulatorDevice> deviceAtRow(int row) const;
     QString textForColumn(int column, const TWSimulatorDevice& device) const;
+    const QString& searchKeyAtRow(int row) const;
 
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     std::shared_ptr<const std::vector<std::shared_ptr<TWSimulatorDevice>>> m_devices;
+    // Built from the list in memory on first use, dropped with the list.
+    mutable std::vector<std::optional<QString>> m_searchKeys;
     QIcon m_iphoneImage;
     QIcon m_ipadImage;
 };

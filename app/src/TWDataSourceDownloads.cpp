@@ -13,22 +13,8 @@ std::unique_ptr<TWDataSourceDownloads> TWDataSourceDownloads::dataSourceFor(
     return std::make_unique<TWDataSourceDownloads>(application ? application->downloadContainers() : std::nullopt);
 }
 
-QString TWDataSourceDownloads::columnIdentifier(int column)
-{
-    switch (column) {
-    case DateColumn:
-        return QStringLiteral("date");
-    case InfoColumn:
-        return QStringLiteral("info");
-    case VersionColumn:
-        return QStringLiteral("version");
-    default:
-        return {};
-    }
-}
-
 TWDataSourceDownloads::TWDataSourceDownloads(std::optional<DataContainerList> downloadContainers, QObject* parent)
-    : QAbstractTableModel(parent)
+    : TWDataSourceTable(parent)
     , m_downloadContainers(std::move(downloadContainers))
     , m_rows(m_downloadContainers.value_or(DataContainerList()))
 {
@@ -50,6 +36,21 @@ void TWDataSourceDownloads::reloadData()
 void TWDataSourceDownloads::tableViewSelectionDidChange()
 {
     NotificationCenter::defaultCenter()->postNotificationName(NotifyDownloadChanged);
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWDataSourceDownloads::packageAtRow(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+        return nullptr;
+    return m_rows[static_cast<std::size_t>(row)];
+}
+
+std::optional<QString> TWDataSourceDownloads::folderAtRow(int row) const
+{
+    const std::shared_ptr<TWSimulatorDataContainer> package = packageAtRow(row);
+    if (!package || package->containerDirectory().isEmpty())
+        return std::nullopt;
+    return package->containerDirectory();
 }
 
 int TWDataSourceDownloads::rowCount(const QModelIndex& parent) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "TWDataSourceTable.h"
 
 #include <memory>
 #include <optional>
@@ -11,17 +11,16 @@ class TWSimulatorDataContainer;
 
 // The downloaded-package table: one row per app-data package of the list it
 // was last given, in that list's order.
-class TWDataSourceDownloads : public QAbstractTableModel {
+class TWDataSourceDownloads : public TWDataSourceTable {
     Q_OBJECT
 
 public:
     using DataContainerList = std::vector<std::shared_ptr<TWSimulatorDataContainer>>;
 
+    // The columns, as the table and the window address them.
     enum Column { DateColumn, InfoColumn, VersionColumn, ColumnCount };
 
     static std::unique_ptr<TWDataSourceDownloads> dataSourceFor(const std::shared_ptr<TWSimulatorApplication>& application);
-    // "date", "info", "version".
-    static QString columnIdentifier(int column);
 
     explicit TWDataSourceDownloads(std::optional<DataContainerList> downloadContainers, QObject* parent = nullptr);
 
@@ -31,6 +30,9 @@ public:
     void reloadData();
     // Posts NotifyDownloadChanged; the table calls it when its selection changed.
     void tableViewSelectionDidChange();
+    // The package the row shows, of the rows as of the last reload; null beyond them.
+    std::shared_ptr<TWSimulatorDataContainer> packageAtRow(int row) const;
+    std::optional<QString> folderAtRow(int row) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

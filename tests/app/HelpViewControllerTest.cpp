@@ -194,13 +194,6 @@ TEST_F(HelpViewControllerTest, FailedWriteIsLoggedAfterTheSavedLine)
     EXPECT_GT(failed, saved) << log.toStdString();
 }
 
-TEST_F(HelpViewControllerTest, ClosingTheWindowTellsTheOwner)
-{
-    QSignalSpy closed(&controller, &HelpViewController::windowClosed);
-    controller.close();
-    EXPECT_EQ(closed.count(), 1);
-}
-
 // The snippets write the marker that the inventory looks for: ".simneedle." and
 // the bundle identifier, in Documents, only in the simulator.
 TEST(MarkerSnippets, NameTheMarkerTheInventoryLooksFor)

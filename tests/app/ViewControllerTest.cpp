@@ -190,7 +190,7 @@ TEST_F(ViewControllerTest, RescanKeepsTheSelectionByUIDAndIdentifier)
     showWindow();
     selectRow(QStringLiteral("simTableView"), 0);
     selectRow(QStringLiteral("appTableView"), 0);
-    const auto* applications = static_cast<TWDataSourceApplications*>(table(QStringLiteral("appTableView"))->model());
+    const TWDataSourceApplications* applications = controller()->dataSourceApplications();
     const std::shared_ptr<TWSimulatorDevice> shownDevice = applications->device();
     const std::shared_ptr<TWSimulatorApplication> before = controller()->selectedApplication();
     QAbstractItemModelTester devices(table(QStringLiteral("simTableView"))->model());

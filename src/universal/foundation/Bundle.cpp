@@ -26,7 +26,7 @@ QString findResourcePath()
     const QString beside = directory + QStringLiteral("/Resources");
     if (QFileInfo(beside).isDir())
         return beside;
-    return QDir::cleanPath(directory + QStringLiteral("/../share/tarnwick"));
+    return QDir::cleanPath(directory + QStringLiteral("/" TARNWICK_INSTALLED_RESOURCES));
 }
 
 }

@@ -8,7 +8,9 @@
 
 // An application bundle's facts: its info dictionary (CFBundleName,
 // CFBundleExecutable, CFBundleIdentifier, CFBundleShortVersionString,
-// CFBundleVersion) and where its resources are.
+// CFBundleVersion) and where its resources are. The main bundle's
+// CFBundleVersion is the build number (the commit count of the build's source
+// tree), the one number the banner, the window and the version check show.
 class Bundle {
 public:
     Bundle(QVariantMap infoDictionary, QString resourcePath);
@@ -21,7 +23,7 @@ public:
     std::optional<QString> bundleIdentifier() const;
 
     // The resource directory: "Resources" beside the executable in the build
-    // tree, "../share/tarnwick" when installed.
+    // tree, the installed data directory's "tarnwick" (share/tarnwick beside bin) when installed.
     const QString& resourcePath() const { return m_resourcePath; }
     // The path of "name.type" in the resource directory, absent when there is no such file.
     std::optional<QString> pathForResource(const QString& name, const QString& type) const;

@@ -1,6 +1,7 @@
 #include "TWDataSourceApplications.h"
 #include "TWDataSourceDevices.h"
 #include "TWDataSourceDownloads.h"
+#include "TWDataSourceFilter.h"
 
 #include "Bundle.h"
 #include "NotificationCenter.h"
@@ -8,15 +9,19 @@
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
+#include "SimulatorHome.h"
 #include "TWSimulatorOrganizer.h"
 #include "TestApplicationDelegate.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
+#include <QMimeData>
 #include <QThread>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <atomic>
 
@@ -44,12 +49,32 @@ std::shared_ptr<TWSimulatorDevice> makeDevice(const QString& identifier, const Q
     return device;
 }
 
-std::shared_ptr<TWSimulatorDataContainer> makeContainer(uint64_t files, uint64_t bytes, std::optional<QString> version = {})
+std::shared_ptr<TWSimulatorDataContainer> makeContainer(uint64_t files, uint64_t bytes, std::optional<QString> version = {},
+                                                        const QString& directory = QStringLiteral("/containers/DATA"))
 {
     return std::make_shared<TWSimulatorDataContainer>(
         QStringLiteral("com.example.app0"), QStringLiteral("DATA"),
-        QDateTime(QDate(2016, 5, 12), QTime(9, 41, 7), QTimeZone::utc()), QStringLiteral("/containers/DATA"),
-        std::move(version), bytes, files);
+        QDateTime(QDate(2016, 5, 12), QTime(9, 41, 7), QTimeZone::utc()), directory, std::move(version), bytes, files);
+}
+
+QByteArray pngFilledWith(Qt::GlobalColor color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The rows of a filter over the model, by the text of their first column.
+QStringList shownNames(const QAbstractItemModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, 0).data().toString();
+    return names;
 }
 
 std::shared_ptr<TWSimulatorOrganizer> organizerWith(DeviceList devices)
@@ -97,18 +122,6 @@ TEST(TWDataSourceDevices, WithoutAnOrganizerTheTableIsEmpty)
     EXPECT_EQ(source->rowCount(), 0);
     EXPECT_EQ(source->columnCount(), 3);
     EXPECT_EQ(source->heightOfRow(5), 20);
-}
-
-TEST(TWDataSourceDevices, ColumnsHaveTheirIdentifiers)
-{
-    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::NameColumn), QStringLiteral("name"));
-    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::ApplicationsColumn), QStringLiteral("applications"));
-    EXPECT_EQ(TWDataSourceDevices::columnIdentifier(TWDataSourceDevices::RuntimeColumn), QStringLiteral("runtime"));
-    EXPECT_EQ(TWDataSourceApplications::columnIdentifier(TWDataSourceApplications::NameColumn), QStringLiteral("name"));
-    EXPECT_EQ(TWDataSourceApplications::columnIdentifier(TWDataSourceApplications::FilesColumn), QStringLiteral("files"));
-    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::DateColumn), QStringLiteral("date"));
-    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::InfoColumn), QStringLiteral("info"));
-    EXPECT_EQ(TWDataSourceDownloads::columnIdentifier(TWDataSourceDownloads::VersionColumn), QStringLiteral("version"));
 }
 
 TEST(TWDataSourceDevices, CellsShowNameCountAndRuntime)
@@ -286,4 +299,123 @@ TEST(TWDataSourceDownloads, ChangeApplicationAlwaysPostsAndTheRowsFollowOnReload
     EXPECT_EQ(downloads.count, 3);
     source->reloadData();
     EXPECT_EQ(source->rowCount(), 0);
+}
+
+TEST(TWDataSourceFilter, NormalisedTextIgnoresCaseAndAccents)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("iPhone 15"), QStringLiteral("iphone 15")},
+        {QStringLiteral("École"), QStringLiteral("ecole")},
+        {QStringLiteral("ÅNGSTRÖM"), QStringLiteral("angstrom")},
+        {QStringLiteral("Ｆｕｌｌ"), QStringLiteral("full")},
+        {QStringLiteral("com.Example.App"), QStringLiteral("com.example.app")},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TWDataSourceFilter::normalized(text), expected) << text.toStdString();
+}
+
+TEST(TWDataSourceFilter, DevicesMatchTheirOwnFieldsAndTheirApplications)
+{
+    auto weather = makeDevice(QStringLiteral("UDID-AAAA"), QStringLiteral("iPhone 15"), 0);
+    auto ipad = makeDevice(QStringLiteral("UDID-BBBB"), QStringLiteral("iPad Air"), 2);
+    ipad->applicationAtIndex(1)->setInfo(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.crepes")},
+                                                     {QStringLiteral("CFBundleName"), QStringLiteral("Crêpes")}});
+    auto old = makeDevice(QStringLiteral("UDID-CCCC"), QStringLiteral("iPhone SE"), 0);
+    old->setInfo({{QStringLiteral("UDID"), QStringLiteral("UDID-CCCC")},
+                  {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-15-5")},
+                  {QStringLiteral("deviceType"), QStringLiteral("com.apple.CoreSimulator.SimDeviceType.iPhone-SE")}});
+    const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizerWith({weather, ipad, old}));
+    TWDataSourceFilter filter;
+    filter.setSourceModel(source.get());
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const QList<std::pair<QString, QStringList>> cases = {
+        {QString(), {QStringLiteral("iPhone 15"), QStringLiteral("iPad Air"), QStringLiteral("iPhone SE")}},
+        {QStringLiteral("IPHONE"), {QStringLiteral("iPhone 15"), QStringLiteral("iPhone SE")}},
+        {QStringLiteral("bbbb"), {QStringLiteral("iPad Air")}},
+        {QStringLiteral("crepes"), {QStringLiteral("iPad Air")}},
+        {QStringLiteral("ORG.EXAMPLE"), {QStringLiteral("iPad Air")}},
+        {QStringLiteral("iphone-se"), {QStringLiteral("iPhone SE")}},
+        {QStringLiteral("15.5"), {QStringLiteral("iPhone SE")}},
+        {QStringLiteral("  iphone   17.2 "), {QStringLiteral("iPhone 15")}},
+        {QStringLiteral("nothing like it"), {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        filter.setFilterText(text);
+        EXPECT_EQ(shownNames(filter), expected) << text.toStdString();
+        EXPECT_EQ(filter.isFiltering(), !text.trimmed().isEmpty()) << text.toStdString();
+    }
+
+    filter.setFilterText(QStringLiteral("ipad"));
+    EXPECT_EQ(filter.sourceRow(filter.index(0, 0)), 1);
+    EXPECT_EQ(filter.rowForSourceRow(1), 0);
+    EXPECT_EQ(filter.rowForSourceRow(0), -1);
+}
+
+TEST(TWDataSourceFilter, ApplicationsMatchTheirOwnFieldsAndTheirDevice)
+{
+    const auto device = makeDevice(QStringLiteral("UDID-AAAA"), QStringLiteral("iPhone 15"), 3);
+    const auto source = TWDataSourceApplications::dataSourceForDevice(device);
+    TWDataSourceFilter filter;
+    filter.setSourceModel(source.get());
+
+    filter.setFilterText(QStringLiteral("app1"));
+    EXPECT_EQ(shownNames(filter), QStringList{QStringLiteral("App 1")});
+    filter.setFilterText(QStringLiteral("iphone"));
+    EXPECT_EQ(filter.rowCount(), 3);
+    filter.setFilterText(QStringLiteral("com.example.app2"));
+    ASSERT_EQ(filter.rowCount(), 1);
+    EXPECT_EQ(source->applicationAtRow(filter.sourceRow(filter.index(0, 0))), device->applicationAtIndex(2));
+}
+
+TEST(TWDataSourceApplications, AReloadReadsTheIconsAgain)
+{
+    const SimulatorHome home;
+    ASSERT_TRUE(home.isValid());
+    const auto device = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
+    const auto application = device->applicationAtIndex(0);
+    QVariantMap info = *application->info();
+    info.insert(QStringLiteral("CFBundleIcons"),
+                QVariantMap{{QStringLiteral("CFBundlePrimaryIcon"),
+                             QVariantMap{{QStringLiteral("CFBundleIconFiles"), QVariantList{QStringLiteral("Icon")}}}}});
+    application->setInfo(info);
+    const QString icon = application->bundlePath() + QStringLiteral("/Icon.png");
+    TestSupport::writeFile(icon, pngFilledWith(Qt::red));
+    const auto source = TWDataSourceApplications::dataSourceForDevice(device);
+    const auto shownColor = [&] { return imageOf(source->index(0, 0).data(Qt::DecorationRole)).pixelColor(1, 1); };
+    EXPECT_EQ(shownColor(), QColor(Qt::red));
+
+    TestSupport::writeFile(icon, pngFilledWith(Qt::blue));
+    EXPECT_EQ(shownColor(), QColor(Qt::red));
+    source->reloadData();
+
+    EXPECT_EQ(shownColor(), QColor(Qt::blue));
+}
+
+TEST(TWDataSourceTable, ARowDragsOutAsItsFolder)
+{
+    const auto device = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
+    device->applicationAtIndex(0)->setBundleDirectory(QStringLiteral("/home/me/My App's Bundle.app"));
+    device->applicationAtIndex(0)->setDownloadContainers(TWSimulatorApplication::DataContainerList{
+        makeContainer(1, 1, std::nullopt, QStringLiteral("/home/me/Downloads/com.example.app0 2016.xcappdata"))});
+    const auto devices = TWDataSourceDevices::dataSourceForOrganizer(organizerWith({device}));
+    const auto applications = TWDataSourceApplications::dataSourceForDevice(device);
+    const auto downloads = TWDataSourceDownloads::dataSourceFor(device->applicationAtIndex(0));
+    const QList<std::pair<const TWDataSourceTable*, QString>> cases = {
+        {devices.get(), device->path()},
+        {applications.get(), device->applicationAtIndex(0)->bundlePath()},
+        {downloads.get(), QStringLiteral("/home/me/Downloads/com.example.app0 2016.xcappdata")},
+    };
+    for (const auto& [model, folder] : cases) {
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsDragEnabled) << folder.toStdString();
+        EXPECT_EQ(model->mimeTypes(), (QStringList{QStringLiteral("text/uri-list"), QStringLiteral("text/plain")}));
+        const std::unique_ptr<QMimeData> data(model->mimeData({model->index(0, 0), model->index(0, 1)}));
+        ASSERT_NE(data, nullptr) << folder.toStdString();
+        EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(folder)});
+        EXPECT_EQ(data->text(), folder);
+        EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).startsWith("file:///"));
+    }
+    const auto empty = TWDataSourceDownloads::dataSourceFor(nullptr);
+    EXPECT_EQ(empty->mimeData({empty->index(0, 0)}), nullptr);
 }
