@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QSignalSpy>
 
 namespace {
 
@@ -273,4 +274,40 @@ TEST_F(ViewControllerTest, ChoosingAnotherApplicationDropsAPackageRowItDoesNotHa
     EXPECT_EQ(table(QStringLiteral("downloadTableView"))->model()->rowCount(), 0);
     EXPECT_EQ(controller()->selectedDownloadDataContainer(), nullptr);
     EXPECT_EQ(enabled(downloadButtons), QStringList());
+}
+
+// A row clicked after a rescan is the application the table shows, not the one
+// at that index of the rescanned device.
+TEST_F(ViewControllerTest, ARowClickedAfterARescanActsOnTheApplicationItShows)
+{
+    showWindow();
+    selectRow(QStringLiteral("simTableView"), 0);
+    ASSERT_EQ(cell(QStringLiteral("appTableView"), 1, 0), QStringLiteral("Weather"));
+    home.addApplication(kDeviceA, QStringLiteral("BUNDLE-ALPHA-A"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha")),
+                        QStringLiteral("Alpha.app"));
+    rescan();
+    ASSERT_EQ(controller()->selectedDevice()->applicationAtIndex(1)->appIdentifier(), QStringLiteral("com.example.alpha"));
+    ASSERT_EQ(cell(QStringLiteral("appTableView"), 1, 0), QStringLiteral("Weather"));
+    workspace->calls.clear();
+
+    selectRow(QStringLiteral("appTableView"), 1);
+
+    EXPECT_EQ(controller()->selectedApplicationIdentifier(), kWeather);
+    EXPECT_EQ(field(QStringLiteral("appName"))->text(), QStringLiteral("Weather"));
+    EXPECT_EQ(field(QStringLiteral("appUUID"))->text(), QStringLiteral("BUNDLE-WEATHER-A"));
+    button(QStringLiteral("appClipboardButton"))->click();
+    EXPECT_EQ(workspace->calls, QStringList{QStringLiteral("clipboard ") + controller()->selectedApplication()->bundlePath()});
+    EXPECT_TRUE(workspace->calls.first().contains(u"BUNDLE-WEATHER-A")) << workspace->calls.first().toStdString();
+}
+
+TEST_F(ViewControllerTest, SyncDataAnnouncesThatTheDetailsAreCurrent)
+{
+    showWindow();
+    QSignalSpy synced(controller(), &ViewController::synced);
+
+    table(QStringLiteral("simTableView"))->selectRow(1);
+
+    ASSERT_TRUE(synced.wait(10000));
+    EXPECT_EQ(field(QStringLiteral("deviceUUID"))->text(), kDeviceB);
 }

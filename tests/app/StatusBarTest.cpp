@@ -1,0 +1,107 @@
+#include "MainWindowTest.h"
+
+#include "TWSimulatorDevice.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+namespace {
+
+class StatusBarTest : public MainWindowTest {
+protected:
+    QString status() const { return controller()->statusText(); }
+};
+
+// A workspace whose file manager and terminal never start.
+class RefusingWorkspace : public RecordingWorkspace {
+public:
+    bool openDirectory(const QString& path) override
+    {
+        RecordingWorkspace::openDirectory(path);
+        return false;
+    }
+    bool openTerminal(const QString& directory) override
+    {
+        RecordingWorkspace::openTerminal(directory);
+        return false;
+    }
+};
+
+}
+
+TEST_F(StatusBarTest, AScanShowsWhatItFoundAndHowLongItTook)
+{
+    populateHome();
+    launch();
+    showWindow();
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^3 devices · 3 applications · 2 packages · \\d+\\.\\d\\d s$"))
+                    .match(status())
+                    .hasMatch())
+        << status().toStdString();
+
+    menuItem(QStringLiteral("actionRefresh"))->trigger();
+    EXPECT_EQ(status(), QStringLiteral("Refreshing the simulator devices…"));
+    const int before = scans;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return scans > before; }));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("3 devices"))) << status().toStdString();
+    EXPECT_EQ(window->findChild<QStatusBar*>(QStringLiteral("statusBar"))->accessibleDescription(), status());
+}
+
+TEST_F(StatusBarTest, OneOfEachIsSingular)
+{
+    home.addDevice(kDeviceA, SimulatorHome::deviceInfo(QStringLiteral("iPhone 15"), kDeviceA,
+                                                       QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-2")));
+    home.addApplication(kDeviceA, QStringLiteral("BUNDLE"), SimulatorHome::appInfo(kNotes, QStringLiteral("Notes")));
+    home.addPackage(kNotes + QStringLiteral(" 1.xcappdata"), SimulatorHome::packageInfo(kNotes), {});
+    launch();
+    showWindow();
+
+    EXPECT_TRUE(status().startsWith(QStringLiteral("1 device · 1 application · 1 package · "))) << status().toStdString();
+}
+
+TEST_F(StatusBarTest, AnUnreadableDevicesDirectoryIsShown)
+{
+    ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively());
+    panels->answers = {home.devicesPath()};
+    launch();
+    showWindow();
+
+    EXPECT_EQ(status(), QStringLiteral("The simulator devices directory %1 cannot be read").arg(TWSimulatorDevice::basePath()));
+}
+
+TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
+{
+    ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively());
+    panels->answers = {std::nullopt};
+    launch();
+    showWindow();
+
+    EXPECT_EQ(panels->openPanels.size(), 1);
+    EXPECT_EQ(status(), QStringLiteral("Access to the simulator devices directory %1 was not granted")
+                            .arg(TWSimulatorDevice::basePath()));
+}
+
+TEST_F(StatusBarTest, AFileManagerOrTerminalThatDoesNotStartIsShown)
+{
+    populateHome();
+    launch();
+    showWindow();
+    selectRow(QStringLiteral("simTableView"), 0);
+    Workspace::setShared(std::make_shared<RefusingWorkspace>());
+
+    button(QStringLiteral("deviceFinderButton"))->click();
+    EXPECT_EQ(status(), QStringLiteral("No file manager could be started for %1").arg(devicePath(kDeviceA)));
+    button(QStringLiteral("deviceTerminalButton"))->click();
+    EXPECT_EQ(status(), QStringLiteral("No terminal could be started in %1").arg(devicePath(kDeviceA)));
+    const QStringList log = home.logMessages();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& line) {
+        return line.endsWith(QStringLiteral("No terminal opens in ") + devicePath(kDeviceA));
+    })) << log.join(u'\n').toStdString();
+}
