@@ -2,6 +2,7 @@
 
 #include "TWNotifications.h"
 
+#include "Bundle.h"
 #include "NotificationCenter.h"
 
 #include <QApplication>
@@ -64,7 +65,10 @@ void ScreenshotSession::selectApplication()
 void ScreenshotSession::capture()
 {
     int status = 1;
-    if (m_window && m_window->grab().save(m_path, "PNG")) {
+    // A picture without the program's artwork would show a broken installation.
+    if (!Bundle::mainBundle()->pathForResource(QStringLiteral("iphone"), QStringLiteral("png"))) {
+        std::fprintf(stderr, "No resources in %s\n", qPrintable(Bundle::mainBundle()->resourcePath()));
+    } else if (m_window && m_window->grab().save(m_path, "PNG")) {
         std::fprintf(stderr, "Saved the window to %s\n", qPrintable(m_path));
         status = 0;
     } else {

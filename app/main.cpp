@@ -5,17 +5,37 @@
 #include "WidgetPanelPresenter.h"
 
 #include "AlertPresenter.h"
+#include "Bundle.h"
 #include "PanelPresenter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 #include <memory>
+
+namespace {
+
+// The icon theme's, else the sizes among the resources (the build tree, a prefix outside the theme's search path).
+QIcon applicationIcon()
+{
+    QIcon sizes;
+    const QDir icons(Bundle::mainBundle()->resourcePath() + QStringLiteral("/icons"));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files))
+        sizes.addFile(icons.filePath(file));
+    return QIcon::fromTheme(QStringLiteral("org.tarnwick.Tarnwick"), sizes);
+}
+
+}
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
+    // The desktop entry's name ties the running window to its entry and icon in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
+    QApplication::setWindowIcon(applicationIcon());
     PanelPresenter::setShared(std::make_shared<WidgetPanelPresenter>());
     AlertPresenter::setShared(std::make_shared<WidgetAlertPresenter>());
 
