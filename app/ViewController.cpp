@@ -8,6 +8,7 @@
 #include "TWDataSourceFilter.h"
 #include "TWDataSourceTable.h"
 #include "TWNotifications.h"
+#include "TWPropertyListValue.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
@@ -42,6 +43,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -117,6 +119,9 @@ ViewController::~ViewController()
 
 void ViewController::viewDidLoad()
 {
+    m_scanResultTimer.setSingleShot(true);
+    m_scanResultTimer.setInterval(0);
+    connect(&m_scanResultTimer, &QTimer::timeout, this, &ViewController::showScanResult);
     connectOutlets();
     observeNotifications();
 
@@ -353,7 +358,8 @@ void ViewController::organizerChanged()
     queue(&ViewController::reloadDeviceTable);
     queue(&ViewController::reloadApplicationTable);
     applicationRefresh();
-    showScanResult();
+    // Counting a whole inventory takes milliseconds: in a pass of its own, after the tables are drawn.
+    m_scanResultTimer.start();
 }
 
 // The row becomes a device only through the list the table was drawn from: a
@@ -506,19 +512,25 @@ void ViewController::showScanResult()
     }
     const std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices = m_organizer ? m_organizer->devices() : nullptr;
     std::size_t applications = 0;
-    QSet<QString> packages;
+    std::size_t packages = 0;
+    // Every copy of an application shares its identifier's packages: count them once per identifier.
+    QSet<QString> identifiers;
     for (const std::shared_ptr<TWSimulatorDevice>& device : devices ? *devices : TWSimulatorOrganizer::DeviceList()) {
         applications += device->countOfApplications();
         for (std::size_t index = 0; index < device->countOfApplications(); ++index) {
-            const std::optional<TWSimulatorApplication::DataContainerList> found =
-                device->applicationAtIndex(index)->downloadContainers();
-            for (const std::shared_ptr<TWSimulatorDataContainer>& package : found.value_or(TWSimulatorApplication::DataContainerList()))
-                packages.insert(package->containerDirectory());
+            const std::shared_ptr<TWSimulatorApplication> application = device->applicationAtIndex(index);
+            const std::optional<QVariantMap>& info = application->info();
+            const std::optional<QString> identifier =
+                info ? TWPropertyListValue::stringForKey(*info, QStringLiteral("CFBundleIdentifier")) : std::nullopt;
+            if (!identifier || identifiers.contains(*identifier))
+                continue;
+            identifiers.insert(*identifier);
+            packages += application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList()).size();
         }
     }
     QStringList parts = {countText(devices ? devices->size() : 0, tr("device"), tr("devices")),
                          countText(applications, tr("application"), tr("applications")),
-                         countText(static_cast<std::size_t>(packages.size()), tr("package"), tr("packages"))};
+                         countText(packages, tr("package"), tr("packages"))};
     if (elapsed >= 0)
         parts << QStringLiteral("%1 s").arg(double(elapsed) / 1000.0, 0, 'f', 2);
     showStatus(parts.join(QStringLiteral(" · ")));

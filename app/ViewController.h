@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -219,5 +220,6 @@ private:
     bool m_selectingQuietly = false;
     // Runs from a refresh this window asked for to its result.
     QElapsedTimer m_refreshClock;
+    QTimer m_scanResultTimer;
     bool m_authorizationRefused = false;
 };

@@ -3,6 +3,7 @@
 #include "TWAppGlobal.h"
 #include "TWDataSourceFilter.h"
 #include "TWNotifications.h"
+#include "TWPropertyListValue.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
@@ -13,6 +14,7 @@
 #include "QueuedCallThread.h"
 
 #include <QSize>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <utility>
 
@@ -160,19 +162,33 @@ std::optional<QString> TWDataSourceDevices::folderAtRow(int row) const
 
 const QString& TWDataSourceDevices::searchKeyAtRow(int row) const
 {
-    if (m_searchKeys.size() != static_cast<std::size_t>(rowCount()))
-        m_searchKeys.assign(static_cast<std::size_t>(rowCount()), std::nullopt);
-    std::optional<QString>& key = m_searchKeys[static_cast<std::size_t>(row)];
-    if (!key) {
-        const std::shared_ptr<TWSimulatorDevice> device = deviceAtRow(row);
-        QStringList fields = searchFields(*device);
-        for (std::size_t index = 0; index < device->countOfApplications(); ++index) {
-            const std::shared_ptr<TWSimulatorApplication> application = device->applicationAtIndex(index);
-            fields << application->applicationName().value_or(QString()) << application->appIdentifier();
-        }
-        key = TWDataSourceFilter::searchKey(fields);
+    if (m_searchKeys.size() != static_cast<std::size_t>(rowCount())) {
+        // The first filtered row after a reload needs every row's key: a whole
+        // inventory's names, read side by side on the thread pool so that the
+        // window does not stall. The devices of a published list do not change.
+        m_searchKeys = QtConcurrent::blockingMapped<std::vector<QString>>(*m_devices, [](const std::shared_ptr<TWSimulatorDevice>& device) {
+            return searchKeyOfDevice(*device);
+        });
     }
-    return *key;
+    return m_searchKeys[static_cast<std::size_t>(row)];
+}
+
+QString TWDataSourceDevices::searchKeyOfDevice(const TWSimulatorDevice& device)
+{
+    QString text = searchFields(device).join(u'\n');
+    for (std::size_t index = 0; index < device.countOfApplications(); ++index) {
+        const std::optional<QVariantMap>& info = device.applicationAtIndex(index)->info();
+        if (!info)
+            continue;
+        for (const QString& field : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName"),
+                                     QStringLiteral("CFBundleIdentifier")}) {
+            if (const std::optional<QString> value = TWPropertyListValue::stringForKey(*info, field)) {
+                text += u'\n';
+                text += *value;
+            }
+        }
+    }
+    return TWDataSourceFilter::normalized(text);
 }
 
 QString TWDataSourceDevices::textForColumn(int column, const TWSimulatorDevice& device) const

@@ -16,8 +16,8 @@ class TWSimulatorOrganizer;
 // order. The rows are the list as of the last reload, so that the table never
 // sees the list change under it; a rescan shows once the table is reloaded.
 // A row's search key holds the device's name, UDID, type and runtime and the
-// names and identifiers of its applications, so a filter for an application
-// keeps the devices that have it.
+// names (display name and bundle name) and identifiers of its applications,
+// so a filter for an application keeps the devices that have it.
 class TWDataSourceDevices : public TWDataSourceTable {
     Q_OBJECT
 
@@ -52,11 +52,12 @@ public:
 private:
     QString textForColumn(int column, const TWSimulatorDevice& device) const;
     const QString& searchKeyAtRow(int row) const;
+    static QString searchKeyOfDevice(const TWSimulatorDevice& device);
 
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     std::shared_ptr<const std::vector<std::shared_ptr<TWSimulatorDevice>>> m_devices;
     // Built from the list in memory on first use, dropped with the list.
-    mutable std::vector<std::optional<QString>> m_searchKeys;
+    mutable std::vector<QString> m_searchKeys;
     QIcon m_iphoneImage;
     QIcon m_ipadImage;
 };

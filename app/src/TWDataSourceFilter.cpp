@@ -1,5 +1,7 @@
 #include "TWDataSourceFilter.h"
 
+#include <algorithm>
+
 TWDataSourceFilter::TWDataSourceFilter(QObject* parent)
     : QSortFilterProxyModel(parent)
 {
@@ -12,6 +14,11 @@ QString TWDataSourceFilter::searchKey(const QStringList& fields)
 
 QString TWDataSourceFilter::normalized(const QString& text)
 {
+    // Most names and identifiers are plain ASCII, for which folding is lowering;
+    // the keys of a whole inventory are built on the main thread after each refresh.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar character) { return character.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
     // Compatibility decomposition splits "é" into "e" and a combining accent, which is then dropped.
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString folded;
