@@ -5,8 +5,12 @@
 #include "Bundle.h"
 #include "NotificationCenter.h"
 
+#include "ViewController.h"
+
 #include <QApplication>
+#include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -21,12 +25,10 @@ constexpr int kGiveUpMilliseconds = 30000;
 
 }
 
-ScreenshotSession::ScreenshotSession(QWidget* window, QString device, QString application, QString path,
-                                     QObject* parent)
+ScreenshotSession::ScreenshotSession(QWidget* window, Scene scene, QString path, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_device(std::move(device))
-    , m_application(std::move(application))
+    , m_scene(std::move(scene))
     , m_path(std::move(path))
 {
     NotificationCenter::defaultCenter()->addObserver(this, kNotifyOrganizerListChanged, [this](const QVariant&) {
@@ -41,25 +43,45 @@ ScreenshotSession::ScreenshotSession(QWidget* window, QString device, QString ap
     });
 }
 
+ScreenshotSession::~ScreenshotSession() = default;
+
 void ScreenshotSession::selectDevice()
 {
+    ViewController* controller = m_window ? m_window->findChild<ViewController*>() : nullptr;
+    if (controller && !m_scene.filter.isEmpty())
+        controller->setFilterText(m_scene.filter);
     if (m_window)
-        selectRow(m_window->findChild<QTableView*>(QStringLiteral("simTableView")), m_device);
+        selectRow(m_window->findChild<QTableView*>(QStringLiteral("simTableView")), m_scene.device);
     QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotSession::selectApplication);
 }
 
 void ScreenshotSession::selectApplication()
 {
     if (m_window) {
-        selectRow(m_window->findChild<QTableView*>(QStringLiteral("appTableView")), m_application);
+        selectRow(m_window->findChild<QTableView*>(QStringLiteral("appTableView")), m_scene.application);
         QTimer::singleShot(kSettleMilliseconds, this, [this] {
             if (m_window)
                 selectRow(m_window->findChild<QTableView*>(QStringLiteral("downloadTableView")), QString());
+            if (m_scene.contextMenu)
+                openContextMenu();
             QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotSession::capture);
         });
         return;
     }
     capture();
+}
+
+void ScreenshotSession::openContextMenu()
+{
+    ViewController* controller = m_window ? m_window->findChild<ViewController*>() : nullptr;
+    QTableView* table = m_window ? m_window->findChild<QTableView*>(QStringLiteral("appTableView")) : nullptr;
+    if (!controller || !table || !table->currentIndex().isValid())
+        return;
+    m_menu = controller->menuForRow(table, table->currentIndex().row());
+    if (!m_menu)
+        return;
+    const QRect row = table->visualRect(table->currentIndex());
+    m_menu->popup(table->viewport()->mapToGlobal(QPoint(row.left() + row.width() / 3, row.center().y())));
 }
 
 void ScreenshotSession::capture()
@@ -68,13 +90,21 @@ void ScreenshotSession::capture()
     // A picture without the program's artwork would show a broken installation.
     if (!Bundle::mainBundle()->pathForResource(QStringLiteral("iphone"), QStringLiteral("png"))) {
         std::fprintf(stderr, "No resources in %s\n", qPrintable(Bundle::mainBundle()->resourcePath()));
-    } else if (m_window && m_window->grab().save(m_path, "PNG")) {
+    } else if (m_window && picture().save(m_path, "PNG")) {
         std::fprintf(stderr, "Saved the window to %s\n", qPrintable(m_path));
         status = 0;
     } else {
         std::fprintf(stderr, "Could not save the window to %s\n", qPrintable(m_path));
     }
     QCoreApplication::exit(status);
+}
+
+QPixmap ScreenshotSession::picture() const
+{
+    if (!m_menu || !m_menu->isVisible())
+        return m_window->grab();
+    const QRect frame = m_window->frameGeometry().united(m_menu->geometry());
+    return m_window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
 }
 
 bool ScreenshotSession::selectRow(QTableView* table, const QString& text)

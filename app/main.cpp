@@ -45,13 +45,18 @@ int main(int argc, char** argv)
     delegate.connectMenuBar(window.menuBar());
     delegate.applicationDidFinishLaunching();
 
-    // For the documentation's picture: TARNWICK_SCREENSHOT names the PNG file to
+    // For the documentation's pictures: TARNWICK_SCREENSHOT names the PNG file to
     // write once the window shows the device and application chosen by
-    // TARNWICK_SELECT_DEVICE and TARNWICK_SELECT_APP.
+    // TARNWICK_SELECT_DEVICE and TARNWICK_SELECT_APP, narrowed by the filter
+    // TARNWICK_FILTER, with the application row's context menu open when
+    // TARNWICK_CONTEXT_MENU is set.
     std::unique_ptr<ScreenshotSession> screenshot;
-    if (const QString path = qEnvironmentVariable("TARNWICK_SCREENSHOT"); !path.isEmpty())
-        screenshot = std::make_unique<ScreenshotSession>(&window, qEnvironmentVariable("TARNWICK_SELECT_DEVICE"),
-                                                         qEnvironmentVariable("TARNWICK_SELECT_APP"), path);
+    if (const QString path = qEnvironmentVariable("TARNWICK_SCREENSHOT"); !path.isEmpty()) {
+        ScreenshotSession::Scene scene{qEnvironmentVariable("TARNWICK_SELECT_DEVICE"), qEnvironmentVariable("TARNWICK_SELECT_APP"),
+                                       qEnvironmentVariable("TARNWICK_FILTER"),
+                                       !qEnvironmentVariableIsEmpty("TARNWICK_CONTEXT_MENU")};
+        screenshot = std::make_unique<ScreenshotSession>(&window, std::move(scene), path);
+    }
 
     window.show();
     return application.exec();
