@@ -122,6 +122,18 @@ TEST(MachOReader, EveryTruncationIsMalformed)
     }
 }
 
+TEST(MachOReader, ReadsTheFilesOfAnIndependentWriter)
+{
+    // The fuzz seeds come from make-sample-home's Python writer.
+    for (const char* name : {"thin-64-little", "thin-64-big", "universal-32", "universal-64"}) {
+        const MachOReader::Section section = MachOReader::sectionInFile(
+            TestSupport::sourcePath(QStringLiteral("fuzz/corpus/MachOReaderFuzzer/") + QString::fromUtf8(name)), "__TEXT",
+            "__entitlements");
+        EXPECT_EQ(section.status, Status::Found) << name;
+        EXPECT_TRUE(section.bytes.contains("group.com.example.shared")) << name;
+    }
+}
+
 TEST(MachOReader, FilesGoThroughTheGuardedRead)
 {
     QTemporaryDir directory;
