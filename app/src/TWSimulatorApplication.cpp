@@ -7,13 +7,11 @@
 #include "PropertyListReader.h"
 #include "StandardPaths.h"
 #include "TWBundleEntitlements.h"
+#include "TWDecodedImages.h"
 #include "TWPropertyListValue.h"
 #include "TWSimulatorAppGroup.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
-
-#include <QBuffer>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -29,17 +27,9 @@ QString none()
 // regular file, too large, not an image, or too many pixels.
 QImage decodedImage(const QString& path)
 {
-    std::optional<QByteArray> bytes =
+    const std::optional<QByteArray> bytes =
         FileManager::contentsOfRegularFile(path, TWSimulatorApplication::kMaximumIconFileSize);
-    if (!bytes)
-        return QImage();
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > TWSimulatorApplication::kMaximumIconPixels)
-        return QImage();
-    return reader.read();
+    return bytes ? TWDecodedImages::imageFromData(*bytes) : QImage();
 }
 
 // A file that is not an image adds nothing.

@@ -35,8 +35,6 @@ public:
 
     // Icon files larger than this are not read.
     static constexpr qint64 kMaximumIconFileSize = 4 * 1024 * 1024;
-    // Icons with more pixels than this are not decoded.
-    static constexpr qint64 kMaximumIconPixels = 2048 * 2048;
 
     // The application in that bundle container; always an application, also when its bundle cannot be read.
     static std::shared_ptr<TWSimulatorApplication> applicationFor(const std::shared_ptr<TWSimulatorDevice>& device,

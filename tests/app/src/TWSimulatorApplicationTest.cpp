@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "SimulatorHome.h"
+#include "TWDecodedImages.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 #include "TestSupport.h"
@@ -200,12 +201,26 @@ TEST_F(TWSimulatorApplicationTest, IconsThatAreNoRegularFilesAreSkippedWithoutBl
     EXPECT_EQ(application->icon().width(), 6);
 }
 
+TEST_F(TWSimulatorApplicationTest, EqualIconFilesShareOneImage)
+{
+    QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
+    info.insert(QStringLiteral("CFBundleIcons"), iconSet({QStringLiteral("Icon")}));
+    const QByteArray png = pngOfSize(9);
+    for (const QString& uid : {QStringLiteral("ONE"), QStringLiteral("TWO")})
+        TestSupport::writeFile(home.addApplication(kDevice, uid, info) + QStringLiteral("/Icon@2x.png"), png);
+
+    const QImage first = read(QStringLiteral("ONE"))->icon();
+    const QImage second = read(QStringLiteral("TWO"))->icon();
+    EXPECT_EQ(first.width(), 9);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+}
+
 TEST_F(TWSimulatorApplicationTest, IconsWithTooManyPixelsAreNotDecoded)
 {
     QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
     info.insert(QStringLiteral("CFBundleIcons"), iconSet({QStringLiteral("Wide"), QStringLiteral("Good")}));
     const QString bundle = home.addApplication(kDevice, QStringLiteral("WIDE"), info);
-    TestSupport::writeFile(bundle + QStringLiteral("/Wide@2x.png"), pngOfSize(int(TWSimulatorApplication::kMaximumIconPixels) + 1));
+    TestSupport::writeFile(bundle + QStringLiteral("/Wide@2x.png"), pngOfSize(int(TWDecodedImages::kMaximumPixels) + 1));
     TestSupport::writeFile(bundle + QStringLiteral("/Good@2x.png"), pngOfSize(3));
     EXPECT_EQ(read(QStringLiteral("WIDE"))->icon().width(), 3);
 }
