@@ -152,9 +152,10 @@ TEST_F(TWSimulatorAppGroupTest, HostileEntitlementsGiveNoGroups)
     // Every unusable file said so: a .xcent and an executable per bundle.
     EXPECT_EQ(home.logMessages().filter(QStringLiteral("WARN Skipped entitlements")).size(), 2 * executables.size());
 
-    // A pipe as the executable, and an executable name that leaves the bundle.
+    // Pipes as the .xcent and the executable, and an executable name that leaves the bundle.
     const QString piped = addApplication(QStringLiteral("PIPE"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/App")).constData(), 0644), 0);
+    for (const QString& name : {QStringLiteral("/App"), QStringLiteral("/archived-expanded-entitlements.xcent")})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(piped + name).constData(), 0644), 0);
     QVariantMap escaping = SimulatorHome::appInfo(kIdentifier, QStringLiteral("Escaping"));
     escaping.insert(QStringLiteral("CFBundleExecutable"), QStringLiteral("../../ESCAPE/App"));
     home.addApplication(kDevice, QStringLiteral("ESCAPE"), escaping);
