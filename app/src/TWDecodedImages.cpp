@@ -45,6 +45,7 @@ QImage TWDecodedImages::imageFromData(const QByteArray& bytes)
     if (image.isNull())
         return image;
     std::lock_guard locker(shared.lock);
-    shared.images.insert(bytes, new QImage(image), image.sizeInBytes());
+    // The key is the file's bytes, so they count too.
+    shared.images.insert(bytes, new QImage(image), image.sizeInBytes() + bytes.size());
     return image;
 }

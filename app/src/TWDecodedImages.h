@@ -13,7 +13,7 @@ class TWDecodedImages {
 public:
     // Images with more pixels than this are not decoded.
     static constexpr qint64 kMaximumPixels = 2048 * 2048;
-    // The decoded bytes the memo keeps at most.
+    // The bytes the memo keeps at most, files and decoded images together.
     static constexpr qint64 kMemoBytes = 32 * 1024 * 1024;
 
     // The image the bytes encode; null when they are no image or one with too many pixels.
