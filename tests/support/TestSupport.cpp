@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,15 @@ void makeDirectory(const QString& path)
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    const QDeadlineTimer deadline(timeout);
+    // The event loop sleeps until something arrives; the ticking timer also
+    // wakes it for conditions no event announces (a file a child process writes).
+    QTimer tick;
+    tick.start(std::chrono::milliseconds(5));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

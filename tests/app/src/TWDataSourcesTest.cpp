@@ -167,7 +167,9 @@ TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
 
     source->reloadData();
 
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return old.expired(); }));
+    // The last owner lets go before its deleter runs: wait for the deleter itself.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return freedOn.load() != nullptr; }));
+    EXPECT_TRUE(old.expired());
     EXPECT_EQ(freedOn.load(), delegate.worker());
     EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPad"));
 }

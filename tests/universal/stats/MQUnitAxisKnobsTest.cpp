@@ -1,4 +1,4 @@
-#include "../foundation/DateTestSupport.h"
+#include "DateTestSupport.h"
 #include "DateFormatter.h"
 #include "GregorianCalendar.h"
 #include "MQUnit.h"

@@ -27,5 +27,6 @@ bool RecordingWorkspace::copyToClipboard(const QString& text)
 bool RecordingWorkspace::openURL(const QUrl& url)
 {
     calls << QStringLiteral("url ") + url.toString();
+    openedURLs << url;
     return true;
 }
