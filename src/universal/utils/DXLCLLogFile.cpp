@@ -3,7 +3,9 @@
 #include "Bundle.h"
 #include "ProcessInfo.h"
 #include "StandardPaths.h"
+#include "StdioFile.h"
 #include "SystemLog.h"
+#include "WallClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +13,7 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
-
-#include <sys/stat.h>
-#include <sys/time.h>
+#include <memory>
 
 namespace {
 
@@ -40,7 +38,9 @@ struct LogState {
     std::atomic<bool> showsFileNames = true;
     std::atomic<bool> showsLineNumbers = true;
     std::atomic<bool> showsFunctionNames = true;
-    std::atomic<FILE*> file = nullptr;
+    std::unique_ptr<StdioFile> file;
+    // Whether file is open, for the check before a line that takes no lock.
+    std::atomic<bool> hasFile = false;
     uint64_t size = 0;
     std::atomic<bool> opened = false;
 
@@ -136,20 +136,6 @@ QString preparedMessage(const LogState& state, const QString& message)
     return text;
 }
 
-QByteArray timeStamp()
-{
-    timeval now {};
-    ::gettimeofday(&now, nullptr);
-    tm local {};
-    const time_t seconds = now.tv_sec;
-    ::localtime_r(&seconds, &local);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_usec / 1000));
-    return QByteArray(buffer);
-}
-
 QString readText(const std::optional<QString>& path)
 {
     if (!path)
@@ -168,21 +154,21 @@ QString readText(const std::optional<QString>& path)
     state.size = 0;
     if (state.hasPaths()) {
         if (!state.opened && state.appendsToExistingLogFile) {
-            state.file = std::fopen(state.pathBytes.constData(), "a");
-            struct stat info {};
-            if (::stat(state.pathBytes.constData(), &info) == 0)
-                state.size = static_cast<uint64_t>(info.st_size);
+            state.file = StdioFile::openForAppending(state.pathBytes);
+            if (state.file)
+                state.size = state.file->sizeOnDisk();
         } else {
-            state.file = std::fopen(state.pathBytes.constData(), "w");
+            state.file = StdioFile::openTruncated(state.pathBytes);
         }
     }
+    state.hasFile = state.file != nullptr;
     state.opened = true;
 }
 
 void closeUnlocked(LogState& state)
 {
-    if (FILE* file = state.file.exchange(nullptr))
-        std::fclose(file);
+    state.hasFile = false;
+    state.file.reset();
     state.size = 0;
 }
 
@@ -212,7 +198,7 @@ bool DXLCLLogFile::prepareForLine()
     LogState& state = logState();
     if (!state.opened)
         open();
-    return state.file || state.mirrorsToStdErr;
+    return state.hasFile || state.mirrorsToStdErr;
 }
 
 void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char* path, uint32_t line,
@@ -228,14 +214,13 @@ void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char*
         rotate();
         open();
     }
-    const QByteArray stamp = timeStamp();
-    if (FILE* file = state.file) {
+    const QByteArray text = WallClock::localTimeStamp() + headerBytes + messageBytes + '\n';
+    if (state.file) {
         state.size += length;
-        std::fprintf(file, "%s%s%s\n", stamp.constData(), headerBytes.constData(), messageBytes.constData());
-        std::fflush(file);
+        state.file->write(text);
     }
     if (state.mirrorsToStdErr)
-        std::fprintf(stderr, "%s%s%s\n", stamp.constData(), headerBytes.constData(), messageBytes.constData());
+        StdioFile::writeToStandardError(text);
 }
 
 std::optional<QString> DXLCLLogFile::path()
@@ -321,7 +306,7 @@ void DXLCLLogFile::rotate()
     QMutexLocker locker(&state.lock);
     closeUnlocked(state);
     if (state.hasPaths())
-        std::rename(state.pathBytes.constData(), state.backupPathBytes.constData());
+        StdioFile::rename(state.pathBytes, state.backupPathBytes);
 }
 
 void DXLCLLogFile::reset()
@@ -330,8 +315,8 @@ void DXLCLLogFile::reset()
     QMutexLocker locker(&state.lock);
     closeUnlocked(state);
     if (state.hasPaths()) {
-        std::remove(state.pathBytes.constData());
-        std::remove(state.backupPathBytes.constData());
+        StdioFile::remove(state.pathBytes);
+        StdioFile::remove(state.backupPathBytes);
     }
     state.opened = false;
 }
