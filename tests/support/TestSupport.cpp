@@ -57,4 +57,11 @@ QString fixturePath(const QString& name)
     return sourcePath(QStringLiteral("tests/fixtures/") + name);
 }
 
+QImage inventoryArtwork(const QString& name)
+{
+    const QImage image(sourcePath(QStringLiteral("app/src/resources/") + name + QStringLiteral(".png")));
+    EXPECT_FALSE(image.isNull()) << "no artwork " << name.toStdString();
+    return image;
+}
+
 }

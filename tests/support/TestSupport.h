@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <chrono>
@@ -27,5 +28,10 @@ QString sourcePath(const QString& relativePath);
 
 // A checked-in fixture (tests/fixtures/<name>).
 QString fixturePath(const QString& name);
+
+// One of the inventory's images ("iphone", "ipad", "missing") read from the
+// source tree, independently of the program's resource lookup; fails the test
+// when it cannot be read.
+QImage inventoryArtwork(const QString& name);
 
 }
