@@ -2,31 +2,32 @@
 
 bool RecordingWorkspace::revealInFileManager(const QString& path)
 {
-    calls << QStringLiteral("reveal ") + path;
-    return true;
+    return record(QStringLiteral("reveal "), path);
 }
 
 bool RecordingWorkspace::openDirectory(const QString& path)
 {
-    calls << QStringLiteral("open ") + path;
-    return true;
+    return record(QStringLiteral("open "), path);
 }
 
 bool RecordingWorkspace::openTerminal(const QString& directory)
 {
-    calls << QStringLiteral("terminal ") + directory;
-    return true;
+    return record(QStringLiteral("terminal "), directory);
 }
 
 bool RecordingWorkspace::copyToClipboard(const QString& text)
 {
-    calls << QStringLiteral("clipboard ") + text;
-    return true;
+    return record(QStringLiteral("clipboard "), text);
 }
 
 bool RecordingWorkspace::openURL(const QUrl& url)
 {
-    calls << QStringLiteral("url ") + url.toString();
     openedURLs << url;
+    return record(QStringLiteral("url "), url.toString());
+}
+
+bool RecordingWorkspace::record(const QString& kind, const QString& argument)
+{
+    calls << kind + argument;
     return true;
 }

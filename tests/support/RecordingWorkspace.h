@@ -20,4 +20,7 @@ public:
 
     QStringList calls;
     QList<QUrl> openedURLs;
+
+private:
+    bool record(const QString& kind, const QString& argument);
 };
