@@ -119,9 +119,8 @@ void MainWindowTest::rescan()
 
 void MainWindowTest::settle()
 {
-    // The controller's work is a chain of queued calls that ends in syncData.
-    // A queued marker runs after everything queued before it; once a marker
-    // finds that no sync ran since the one before it, the chain has ended.
+    // The controller's work is a chain of queued calls that ends in syncData:
+    // once a round of the queued calls brings no sync, the chain has ended.
     std::optional<QSignalSpy> syncs;
     if (window)
         syncs.emplace(controller(), &ViewController::synced);
@@ -131,9 +130,7 @@ void MainWindowTest::settle()
     while (before != synced()) {
         ASSERT_FALSE(deadline.hasExpired()) << "the window kept syncing";
         before = synced();
-        bool reached = false;
-        QMetaObject::invokeMethod(&m_observer, [&reached] { reached = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return reached; }));
+        TestSupport::runQueuedCalls();
     }
 }
 

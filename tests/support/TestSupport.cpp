@@ -47,6 +47,15 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+void runQueuedCalls()
+{
+    // A queued call runs after every one queued before it.
+    QObject marker;
+    bool reached = false;
+    QMetaObject::invokeMethod(&marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitUntil([&reached] { return reached; })) << "the queued calls did not run";
+}
+
 QString sourcePath(const QString& relativePath)
 {
     return QStringLiteral(TARNWICK_TEST_SOURCE_DIR "/") + relativePath;

@@ -23,6 +23,9 @@ void makeDirectory(const QString& path);
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Runs the event loop until every call queued onto this thread before it has run.
+void runQueuedCalls();
+
 // A file of the source tree, by its path relative to the top.
 QString sourcePath(const QString& relativePath);
 

@@ -422,6 +422,8 @@ TEST_F(RemoteReportingTest, AnArchiveThatCannotBeWrittenIsToldAndNothingIsSent)
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].messageText, QStringLiteral("The bug report could not be sent."));
     EXPECT_TRUE(logText().contains(QStringLiteral("Failed to write the bug report archive")));
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_TRUE(server.requests().isEmpty());
+    // A later request reaches the server after anything the failed report could have sent.
+    checkVersionAndWait();
+    EXPECT_TRUE(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).isEmpty());
+    EXPECT_EQ(server.requests().size(), 1);
 }
