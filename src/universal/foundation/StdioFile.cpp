@@ -2,46 +2,54 @@
 
 #include <sys/stat.h>
 
-std::unique_ptr<StdioFile> StdioFile::openForAppending(const QByteArray& path)
+StdioFile::~StdioFile()
+{
+    close();
+}
+
+bool StdioFile::openForAppending(const QByteArray& path)
 {
     return openWithMode(path, "a");
 }
 
-std::unique_ptr<StdioFile> StdioFile::openTruncated(const QByteArray& path)
+bool StdioFile::openTruncated(const QByteArray& path)
 {
     return openWithMode(path, "w");
 }
 
-std::unique_ptr<StdioFile> StdioFile::openWithMode(const QByteArray& path, const char* mode)
+bool StdioFile::openWithMode(const QByteArray& path, const char* mode)
 {
-    std::FILE* stream = std::fopen(path.constData(), mode);
-    if (!stream)
-        return nullptr;
-    return std::unique_ptr<StdioFile>(new StdioFile(stream));
+    close();
+    m_stream = std::fopen(path.constData(), mode);
+    return isOpen();
 }
 
-StdioFile::StdioFile(std::FILE* stream)
-    : m_stream(stream)
+void StdioFile::close()
 {
+    if (std::FILE* stream = m_stream.exchange(nullptr))
+        std::fclose(stream);
 }
 
-StdioFile::~StdioFile()
+bool StdioFile::isOpen() const
 {
-    std::fclose(m_stream);
+    return m_stream != nullptr;
 }
 
 uint64_t StdioFile::sizeOnDisk() const
 {
+    std::FILE* stream = m_stream;
     struct stat info {};
-    if (::fstat(::fileno(m_stream), &info) != 0)
+    if (!stream || ::fstat(::fileno(stream), &info) != 0)
         return 0;
     return static_cast<uint64_t>(info.st_size);
 }
 
 void StdioFile::write(const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), m_stream);
-    std::fflush(m_stream);
+    if (std::FILE* stream = m_stream) {
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+        std::fflush(stream);
+    }
 }
 
 void StdioFile::writeToStandardError(const QByteArray& bytes)

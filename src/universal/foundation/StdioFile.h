@@ -2,27 +2,32 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 // A file written through the C library's streams, each write flushed at
 // once: the log file's own I/O, which must work from any thread and while
-// the process shuts down, without Qt's event machinery.
+// the process shuts down, without Qt's event machinery. The owner serialises
+// opening, writing and closing; whether a file is open may be asked from any
+// thread.
 class StdioFile {
 public:
-    // Opens for appending, keeping what the file holds; null when it cannot be opened.
-    static std::unique_ptr<StdioFile> openForAppending(const QByteArray& path);
-    // Opens empty, creating or truncating the file; null when it cannot be opened.
-    static std::unique_ptr<StdioFile> openTruncated(const QByteArray& path);
-
+    StdioFile() = default;
     ~StdioFile();
     StdioFile(const StdioFile&) = delete;
     StdioFile& operator=(const StdioFile&) = delete;
 
-    // The file's size on disk, 0 when it cannot be told.
+    // Opens the file for appending, keeping what it holds; false when it cannot be opened.
+    bool openForAppending(const QByteArray& path);
+    // Opens the file empty, creating or truncating it; false when it cannot be opened.
+    bool openTruncated(const QByteArray& path);
+    void close();
+    bool isOpen() const;
+
+    // The open file's size on disk, 0 when it cannot be told.
     uint64_t sizeOnDisk() const;
-    // Writes the bytes and flushes them to the file.
+    // Writes the bytes to the open file and flushes them.
     void write(const QByteArray& bytes);
 
     // Writes the bytes to standard error, flushed.
@@ -32,8 +37,7 @@ public:
     static bool remove(const QByteArray& path);
 
 private:
-    static std::unique_ptr<StdioFile> openWithMode(const QByteArray& path, const char* mode);
-    explicit StdioFile(std::FILE* stream);
+    bool openWithMode(const QByteArray& path, const char* mode);
 
-    std::FILE* m_stream;
+    std::atomic<std::FILE*> m_stream = nullptr;
 };

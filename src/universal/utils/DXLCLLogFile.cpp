@@ -13,7 +13,6 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
-#include <memory>
 
 namespace {
 
@@ -38,9 +37,7 @@ struct LogState {
     std::atomic<bool> showsFileNames = true;
     std::atomic<bool> showsLineNumbers = true;
     std::atomic<bool> showsFunctionNames = true;
-    std::unique_ptr<StdioFile> file;
-    // Whether file is open, for the check before a line that takes no lock.
-    std::atomic<bool> hasFile = false;
+    StdioFile file;
     uint64_t size = 0;
     std::atomic<bool> opened = false;
 
@@ -149,26 +146,23 @@ QString readText(const std::optional<QString>& path)
 // Not inlined: GCC 12 reports its atomic accesses as overflows once inlined into open() (a false positive).
 [[gnu::noinline]] void openUnlocked(LogState& state)
 {
-    if (state.file)
+    if (state.file.isOpen())
         return;
     state.size = 0;
     if (state.hasPaths()) {
         if (!state.opened && state.appendsToExistingLogFile) {
-            state.file = StdioFile::openForAppending(state.pathBytes);
-            if (state.file)
-                state.size = state.file->sizeOnDisk();
+            if (state.file.openForAppending(state.pathBytes))
+                state.size = state.file.sizeOnDisk();
         } else {
-            state.file = StdioFile::openTruncated(state.pathBytes);
+            state.file.openTruncated(state.pathBytes);
         }
     }
-    state.hasFile = state.file != nullptr;
     state.opened = true;
 }
 
 void closeUnlocked(LogState& state)
 {
-    state.hasFile = false;
-    state.file.reset();
+    state.file.close();
     state.size = 0;
 }
 
@@ -198,7 +192,7 @@ bool DXLCLLogFile::prepareForLine()
     LogState& state = logState();
     if (!state.opened)
         open();
-    return state.hasFile || state.mirrorsToStdErr;
+    return state.file.isOpen() || state.mirrorsToStdErr;
 }
 
 void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char* path, uint32_t line,
@@ -210,14 +204,14 @@ void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char*
     const uint64_t length = static_cast<uint64_t>(headerBytes.size() + messageBytes.size()) + kLineOverhead;
 
     QMutexLocker locker(&state.lock);
-    if (state.file && state.size + length > state.maxSize) {
+    if (state.file.isOpen() && state.size + length > state.maxSize) {
         rotate();
         open();
     }
     const QByteArray text = WallClock::localTimeStamp() + headerBytes + messageBytes + '\n';
-    if (state.file) {
+    if (state.file.isOpen()) {
         state.size += length;
-        state.file->write(text);
+        state.file.write(text);
     }
     if (state.mirrorsToStdErr)
         StdioFile::writeToStandardError(text);
