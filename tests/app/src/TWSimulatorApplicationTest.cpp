@@ -1,6 +1,5 @@
 #include "TWSimulatorApplication.h"
 
-#include "Bundle.h"
 #include "SimulatorHome.h"
 #include "TWDecodedImages.h"
 #include "TWSimulatorDataContainer.h"
@@ -232,9 +231,8 @@ TEST_F(TWSimulatorApplicationTest, WithoutIconsTheMissingImageIsUsed)
     info.insert(QStringLiteral("CFBundleIcons~ipad"), QVariantMap{{QStringLiteral("set"), 5}});
     home.addApplication(kDevice, QStringLiteral("NOICON"), info);
 
-    const std::optional<QString> missing =
-        Bundle::mainBundle()->pathForResource(QStringLiteral("missing"), QStringLiteral("png"));
-    const QImage expected = missing ? QImage(*missing) : QImage();
+    const QImage expected = TestSupport::inventoryArtwork(QStringLiteral("missing"));
+    ASSERT_FALSE(expected.isNull());
     EXPECT_EQ(read(QStringLiteral("NOICON"))->icon(), expected);
     EXPECT_EQ(read(QStringLiteral("NOTHING"))->icon(), expected);
 }
