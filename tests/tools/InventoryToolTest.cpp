@@ -1,3 +1,4 @@
+#include "ExactFileTree.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
 
@@ -42,6 +43,7 @@ ToolRun runInventory(const QStringList& arguments)
 class InventoryToolTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
+    void TearDown() override { ExactFileTree::remove(home.devicesPath()); }
 
     // Two devices; the newer runtime's device holds an application with a marked data container
     // and a downloaded package, the older one an unreadable bundle.

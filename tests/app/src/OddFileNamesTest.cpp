@@ -1,3 +1,4 @@
+#include "ExactFileTree.h"
 #include "FileNameCodec.h"
 #include "NotificationCenter.h"
 #include "PlatformWorkspace.h"
@@ -76,6 +77,12 @@ protected:
                                                          [this](const QVariant&) { ++scans; });
         delegate.organizer()->refreshAll();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return scans > 0; }));
+    }
+
+    void TearDown() override
+    {
+        ExactFileTree::remove(home.devicesPath());
+        ExactFileTree::remove(home.downloadsPath());
     }
 
     std::shared_ptr<TWSimulatorDevice> device() const

@@ -1,5 +1,6 @@
 #include "FileManager.h"
 
+#include "ExactFileTree.h"
 #include "FileNameCodec.h"
 #include "OrdinaryUserAccess.h"
 #include "TestSupport.h"
@@ -35,6 +36,7 @@ const FileManager::Entry* entryNamed(const std::vector<FileManager::Entry>& entr
 class FileManagerTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(directory.isValid()); }
+    void TearDown() override { ExactFileTree::remove(directory.path()); }
 
     QString path(const QString& name) const { return directory.filePath(name); }
 

@@ -1,5 +1,6 @@
 #include "RecordingPrograms.h"
 
+#include "ExactFileTree.h"
 #include "FileNameCodec.h"
 #include "TestSupport.h"
 
@@ -39,6 +40,8 @@ RecordingPrograms::RecordingPrograms()
 
 RecordingPrograms::~RecordingPrograms()
 {
+    if (m_temporary.isValid())
+        ExactFileTree::remove(m_temporary.path());
     restore("PATH", m_savedPath);
     restore("TERMINAL", m_savedTerminal);
     restore("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
