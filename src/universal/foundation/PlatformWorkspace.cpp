@@ -27,18 +27,6 @@ QString executablePath(const QString& program)
     return program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
 }
 
-// The directory that holds the item: the path before its last separator.
-QString parentDirectory(const QString& path)
-{
-    QString item = path;
-    while (item.size() > 1 && item.endsWith(u'/'))
-        item.chop(1);
-    const qsizetype separator = item.lastIndexOf(u'/');
-    if (separator < 0)
-        return QStringLiteral(".");
-    return separator == 0 ? QStringLiteral("/") : item.left(separator);
-}
-
 // Qt's handler, or xdg-open itself where the window system plugin has no
 // desktop services (the offscreen and minimal platforms).
 bool openWithDefaultHandler(const QUrl& url, const QString& openerArgument)
@@ -60,6 +48,18 @@ bool openDirectoryWithDefaultHandler(const QString& directory)
 }
 
 #ifndef Q_OS_MACOS
+
+// The directory that holds the item: the path before its last separator.
+QString parentDirectory(const QString& path)
+{
+    QString item = path;
+    while (item.size() > 1 && item.endsWith(u'/'))
+        item.chop(1);
+    const qsizetype separator = item.lastIndexOf(u'/');
+    if (separator < 0)
+        return QStringLiteral(".");
+    return separator == 0 ? QStringLiteral("/") : item.left(separator);
+}
 
 // Asks the desktop's file manager to show the items; when it cannot be
 // reached, or refuses, the fallback directory opens with its default handler.
