@@ -36,6 +36,7 @@ TEST(FileNameCodec, DecodesValidUtf8AndEscapesEveryOtherByte)
         {"above U+10FFFF", "\xf4\x90\x80\x80", escaped(0xf4) + escaped(0x90) + escaped(0x80) + escaped(0x80)},
         {"0xff", "\xff\xfe", escaped(0xff) + escaped(0xfe)},
         {"mixed", "\xe9t\xc3\xa9", escaped(0xe9) + QStringLiteral("t\u00e9")},
+        {"leading byte order mark kept", "\xef\xbb\xbfname", QStringLiteral("\ufeffname")},
     };
     for (const DecodeCase& testCase : cases) {
         const QString decoded = FileNameCodec::decode(testCase.bytes);
