@@ -4,7 +4,6 @@
 #include "PlatformWorkspace.h"
 #include "RecordingPrograms.h"
 #include "SimulatorHome.h"
-#include "TWAppGlobal.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
@@ -17,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
