@@ -1,5 +1,7 @@
 #include "FileNameCodec.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -88,6 +90,9 @@ void appendUtf8(QByteArray& bytes, char32_t codePoint)
 
 QString FileNameCodec::decode(const QByteArray& bytes)
 {
+    // Most names are plain ASCII, which Qt widens fastest.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     qsizetype index = 0;
