@@ -4,6 +4,7 @@
 #include "RecordingPrograms.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
