@@ -1,8 +1,15 @@
 #include "StandardPaths.h"
 
+#include "FileNameCodec.h"
+
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(StandardPaths, AppendingPathComponentLeavesExactlyOneSeparator)
 {
@@ -35,4 +42,30 @@ TEST(StandardPaths, LastPathComponent)
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("/a/b/")), QStringLiteral("b"));
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("name")), QStringLiteral("name"));
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST(StandardPaths, AHomeThatIsNotUtf8IsKeptExactly)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray home = QFile::encodeName(temporary.path()) + "/h\xe9me";
+    ASSERT_EQ(::mkdir(home.constData(), 0755), 0);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+
+    EXPECT_EQ(FileNameCodec::encode(StandardPaths::homeDirectory()), home);
+    EXPECT_EQ(FileNameCodec::encode(StandardPaths::downloadsDirectory().value_or(QString())), home + "/Downloads");
+    EXPECT_EQ(FileNameCodec::encode(StandardPaths::standardizedPath(QStringLiteral("~/Logs"))), home + "/Logs");
+
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("HOME", savedHome);
+    restore("XDG_CONFIG_HOME", savedConfig);
+    ::rmdir(home.constData());
 }
