@@ -4,6 +4,8 @@
 #include "FormatArgument.h"
 #include "Formatter.h"
 #include "Localization.h"
+#include "StandardPaths.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
@@ -90,11 +92,30 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     };
 }
 
+QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
+{
+    if (!container || !container->source())
+        return QJsonValue::Null;
+    switch (*container->source()) {
+    case TWSimulatorDataContainer::Source::Marker:
+        return QStringLiteral("marker");
+    case TWSimulatorDataContainer::Source::Map:
+        return QStringLiteral("map");
+    case TWSimulatorDataContainer::Source::Metadata:
+        return QStringLiteral("metadata");
+    }
+    return QJsonValue::Null;
+}
+
 QJsonObject applicationJson(const TWSimulatorApplication& application)
 {
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
         downloads.append(containerJson(package));
+    QJsonArray groups;
+    for (const auto& group : application.appGroups())
+        groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
+                                  {QStringLiteral("directory"), group->directory()}});
     return QJsonObject{
         {QStringLiteral("bundleUID"), application.bundleUID()},
         {QStringLiteral("name"), optionalText(application.applicationName())},
@@ -103,6 +124,8 @@ QJsonObject applicationJson(const TWSimulatorApplication& application)
         {QStringLiteral("build"), application.build()},
         {QStringLiteral("bundlePath"), application.bundlePath()},
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
+        {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
+        {QStringLiteral("appGroups"), groups},
         {QStringLiteral("downloads"), downloads},
     };
 }
@@ -192,6 +215,9 @@ QString deviceText(const TWSimulatorDevice& device)
             table.addRow(QStringList{QStringLiteral("  download"), package->appVersion().value_or(none()), QString(),
                                      package->appIdentifier()}
                          + containerCells(package));
+        for (const auto& group : application->appGroups())
+            table.addRow({QStringLiteral("  app group"), QString(), QString(), group->identifier(),
+                          StandardPaths::lastPathComponent(group->directory())});
     }
     return text + table.render(QStringLiteral("  "));
 }

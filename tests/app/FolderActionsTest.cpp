@@ -136,10 +136,15 @@ TEST_F(FolderActionsTest, AnActionRefreshesTheDetails)
     QSignalSpy reloads(table(QStringLiteral("downloadTableView"))->model(), &QAbstractItemModel::modelReset);
     QFile::remove(notesContainerA + QStringLiteral("/Documents/.simneedle.") + kNotes);
 
+    const QString shown = field(QStringLiteral("dataUUID"))->text();
+
     post(QStringLiteral("devicefinder"));
 
     EXPECT_EQ(reloads.count(), 1);
-    // The details look the data container up again, and it has lost its marker.
+    // The details come from the last scan: the main thread does not look at the disk.
+    EXPECT_EQ(field(QStringLiteral("dataUUID"))->text(), shown);
+    // The next scan sees that the container has lost its marker.
+    rescan();
     EXPECT_EQ(field(QStringLiteral("dataUUID"))->text(), QStringLiteral("None"));
 }
 

@@ -12,8 +12,10 @@
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,8 +59,17 @@ protected:
         home.addDevice(QStringLiteral("DEVICE"),
                        SimulatorHome::deviceInfo(QStringLiteral("iPhone caf\u00e9"), QStringLiteral("UID-ODD"),
                                                  QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
-        const QString bundle = home.addApplication(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE"),
-                                                   SimulatorHome::appInfo(kIdentifier, QStringLiteral("Odd")));
+        QVariantMap info = SimulatorHome::appInfo(kIdentifier, QStringLiteral("Odd"));
+        info.insert(QStringLiteral("CFBundleIcons"),
+                    QVariantMap{{QStringLiteral("CFBundlePrimaryIcon"),
+                                 QVariantMap{{QStringLiteral("CFBundleIconFiles"), QStringList{QStringLiteral("Ic\u00f4ne")}}}}});
+        const QString bundle = home.addApplication(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE"), info);
+        QImage icon(7, 5, QImage::Format_ARGB32);
+        icon.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(icon.save(&png, "PNG"));
+        TestSupport::writeFile(bundle + QStringLiteral("/Ic\u00f4ne.png"), png.data());
         renameTo(bundle, "Caf\xe9.app");
         renameTo(home.bundleContainerPath(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE")), "BUNDLE-\xff");
         const QString data = home.addDataContainer(QStringLiteral("DEVICE"), QStringLiteral("DATA"),
@@ -118,6 +129,7 @@ TEST_F(OddFileNamesTest, DeviceApplicationContainerAndPackageAreListedWithTheirC
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->applicationName(), QStringLiteral("Odd"));
     EXPECT_EQ(odd->version(), QStringLiteral("1.0"));
+    EXPECT_EQ(odd->icon().size(), QSize(7, 5));
     EXPECT_EQ(FileNameCodec::encode(odd->bundleUID()), QByteArray("BUNDLE-\xff"));
     EXPECT_EQ(odd->bundleDirectory().has_value() ? FileNameCodec::encode(*odd->bundleDirectory()) : QByteArray(),
               QByteArray("Caf\xe9.app"));
