@@ -250,7 +250,7 @@ void AppDelegate::onlineHelp(QObject* sender)
     if (tagOf(sender) == MenuTag::OnlineHelp) {
         QUrl page(ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")));
         page.setQuery(QStringLiteral("app=1"));
-        Workspace::shared().openURL(page);
+        Workspace::shared()->openURL(page);
     } else if (tagOf(sender) == MenuTag::BugReport) {
         m_remoteReporting->bugReport();
     }

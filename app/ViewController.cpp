@@ -557,7 +557,7 @@ std::optional<QString> ViewController::runDirectoryPanel()
     options.prompt = QStringLiteral("Authorize");
     options.message = QStringLiteral("You need to authorize access to the Simulator Devices Directory");
     options.directory = TWSimulatorDevice::guessBasePath();
-    return PanelPresenter::shared().runOpenPanel(options);
+    return PanelPresenter::shared()->runOpenPanel(options);
 }
 
 QString ViewController::filterText() const
@@ -706,8 +706,8 @@ void ViewController::copyToClipboard(const QString& identifier)
 
 void ViewController::showDirectory(const QString& directory, bool reveal)
 {
-    Workspace& workspace = Workspace::shared();
-    if (reveal ? workspace.revealInFileManager(directory) : workspace.openDirectory(directory))
+    const std::shared_ptr<Workspace> workspace = Workspace::shared();
+    if (reveal ? workspace->revealInFileManager(directory) : workspace->openDirectory(directory))
         return;
     DXLogWarn("No file manager shows %@", directory);
     showStatus(tr("No file manager could be started for %1").arg(directory));
@@ -715,7 +715,7 @@ void ViewController::showDirectory(const QString& directory, bool reveal)
 
 void ViewController::openTerminalIn(const QString& directory)
 {
-    if (Workspace::shared().openTerminal(directory))
+    if (Workspace::shared()->openTerminal(directory))
         return;
     DXLogWarn("No terminal opens in %@", directory);
     showStatus(tr("No terminal could be started in %1").arg(directory));
@@ -723,7 +723,7 @@ void ViewController::openTerminalIn(const QString& directory)
 
 void ViewController::copyPath(const QString& directory)
 {
-    Workspace::shared().copyToClipboard(directory);
+    Workspace::shared()->copyToClipboard(directory);
 }
 
 const TWDataSourceTable* ViewController::dataSourceOf(const QTableView* table) const
@@ -859,6 +859,9 @@ void ViewController::reloadDeviceTable()
 
 void ViewController::reloadApplicationTable()
 {
+    // The table shows the device as the latest scan found it, not the copy it was first given.
+    if (const std::shared_ptr<TWSimulatorDevice>& shown = m_dataSourceApplications->device(); shown && m_organizer)
+        m_dataSourceApplications->followRescan(m_organizer->deviceForUID(shown->deviceUID()));
     m_dataSourceApplications->reloadData();
     updateFilterCount();
     if (!m_appTableView || !m_selectedApplicationIdentifier)

@@ -123,7 +123,7 @@ public slots:
     void focusFilter(QObject* sender);
 
 signals:
-    // syncData has brought every detail field and button up to date.
+    // Every detail field and button shows the current selection (the end of syncData).
     void synced();
 
 protected:

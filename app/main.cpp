@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     // The desktop entry's name ties the running window to its entry and icon in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(applicationIcon());
-    PanelPresenter::setShared(std::make_shared<WidgetPanelPresenter>());
-    AlertPresenter::setShared(std::make_shared<WidgetAlertPresenter>());
+    const PanelPresenter::ScopedInstall panels(std::make_shared<WidgetPanelPresenter>());
+    const AlertPresenter::ScopedInstall alerts(std::make_shared<WidgetAlertPresenter>());
 
     AppDelegate delegate;
     MainWindow window;

@@ -40,6 +40,16 @@ void TWDataSourceApplications::changeDevice(std::shared_ptr<TWSimulatorDevice> d
     endResetModel();
 }
 
+void TWDataSourceApplications::followRescan(std::shared_ptr<TWSimulatorDevice> rescanned)
+{
+    if (rescanned == m_device)
+        return;
+    beginResetModel();
+    m_device = std::move(rescanned);
+    m_icons.clear();
+    endResetModel();
+}
+
 void TWDataSourceApplications::reloadData()
 {
     beginResetModel();

@@ -13,10 +13,10 @@ class TWSimulatorApplication;
 class TWSimulatorDevice;
 
 // The application table: one row per application of the device it holds, in
-// the device's order. It keeps that device object until a device with another
-// identifier is handed to it, so a rescan alone does not change its rows; a
-// reload still drops every icon it read, so a rescan shows the bundles as they
-// are now. A row's search key holds the application's name and bundle
+// the device's order. A selection of the same device keeps the held object;
+// after a rescan the window hands it the rescanned copy of that device
+// (followRescan), so the rows, names and icons are the new scan's and nothing
+// of the old one survives a refresh. A row's search key holds the application's name and bundle
 // identifier and its device's own fields, so a filter for a device shows all
 // of that device's applications.
 class TWDataSourceApplications : public TWDataSourceTable {
@@ -35,6 +35,8 @@ public:
     bool isSameDevice(const std::shared_ptr<TWSimulatorDevice>& device) const;
     // Holds the device unless it is the same device; posts nothing.
     void changeDevice(std::shared_ptr<TWSimulatorDevice> device);
+    // Holds the rescanned copy of the held device (null when the rescan no longer has it); posts nothing.
+    void followRescan(std::shared_ptr<TWSimulatorDevice> rescanned);
     void reloadData();
     int heightOfRow(int row) const;
     // Posts kNotifyApplicationChanged; the table calls it when its selection changed.
@@ -57,6 +59,6 @@ private:
     QString searchKeyAtRow(std::size_t row) const;
 
     std::shared_ptr<TWSimulatorDevice> m_device;
-    // Icons read from the bundles on disk, each once between two reloads.
+    // The applications' icons as the table shows them, made once per row between two reloads.
     mutable std::vector<std::optional<QIcon>> m_icons;
 };

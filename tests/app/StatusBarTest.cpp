@@ -48,9 +48,8 @@ TEST_F(StatusBarTest, AScanShowsWhatItFoundAndHowLongItTook)
 
     menuItem(QStringLiteral("actionRefresh"))->trigger();
     EXPECT_EQ(status(), QStringLiteral("Refreshing the simulator devices…"));
-    const int before = scans;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return scans > before; }));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("3 devices"))) << status().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return status().startsWith(QStringLiteral("3 devices")); }))
+        << status().toStdString();
     EXPECT_EQ(window->findChild<QStatusBar*>(QStringLiteral("statusBar"))->accessibleDescription(), status());
 }
 

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 
 namespace {
@@ -205,7 +207,10 @@ TEST_F(ViewControllerTest, RescanKeepsTheSelectionByUIDAndIdentifier)
     EXPECT_EQ(field(QStringLiteral("deviceUUID"))->text(), kDeviceA);
     EXPECT_EQ(field(QStringLiteral("appUUID"))->text(), QStringLiteral("BUNDLE-NOTES-A"));
     EXPECT_EQ(field(QStringLiteral("dataUUID"))->text(), QStringLiteral("DATA-NOTES-A"));
-    EXPECT_EQ(applications->device(), shownDevice);
+    // The application table shows the rescanned copy of the device, not the object it was first given.
+    EXPECT_NE(applications->device(), shownDevice);
+    EXPECT_EQ(applications->device(), controller()->selectedDevice());
+    const std::shared_ptr<TWSimulatorDevice> followed = applications->device();
     EXPECT_EQ(cell(QStringLiteral("simTableView"), 0, 0), QStringLiteral("iPhone 16"));
     const QModelIndexList rows = table(QStringLiteral("simTableView"))->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
@@ -215,7 +220,7 @@ TEST_F(ViewControllerTest, RescanKeepsTheSelectionByUIDAndIdentifier)
     clearSelection(QStringLiteral("simTableView"));
     selectRow(QStringLiteral("simTableView"), 1);
     EXPECT_EQ(controller()->selectedDeviceUID(), kDeviceA);
-    EXPECT_EQ(applications->device(), shownDevice);
+    EXPECT_EQ(applications->device(), followed);
 }
 
 TEST_F(ViewControllerTest, RescanWithoutTheSelectedDeviceShowsNoneEverywhere)
@@ -276,9 +281,9 @@ TEST_F(ViewControllerTest, ChoosingAnotherApplicationDropsAPackageRowItDoesNotHa
     EXPECT_EQ(enabled(downloadButtons), QStringList());
 }
 
-// A row clicked after a rescan is the application the table shows, not the one
-// at that index of the rescanned device.
-TEST_F(ViewControllerTest, ARowClickedAfterARescanActsOnTheApplicationItShows)
+// After a rescan that put a new application before "Weather", every row acts on
+// the application it shows.
+TEST_F(ViewControllerTest, AfterARescanEveryRowActsOnTheApplicationItShows)
 {
     showWindow();
     selectRow(QStringLiteral("simTableView"), 0);
@@ -287,18 +292,48 @@ TEST_F(ViewControllerTest, ARowClickedAfterARescanActsOnTheApplicationItShows)
                         SimulatorHome::appInfo(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha")),
                         QStringLiteral("Alpha.app"));
     rescan();
-    ASSERT_EQ(controller()->selectedDevice()->applicationAtIndex(1)->appIdentifier(), QStringLiteral("com.example.alpha"));
-    ASSERT_EQ(cell(QStringLiteral("appTableView"), 1, 0), QStringLiteral("Weather"));
-    workspace->calls.clear();
+    ASSERT_EQ(table(QStringLiteral("appTableView"))->model()->rowCount(), 3);
 
-    selectRow(QStringLiteral("appTableView"), 1);
+    for (const auto& [name, bundle] : {std::pair{QStringLiteral("Weather"), QStringLiteral("BUNDLE-WEATHER-A")},
+                                       std::pair{QStringLiteral("Alpha"), QStringLiteral("BUNDLE-ALPHA-A")}}) {
+        int row = 0;
+        while (cell(QStringLiteral("appTableView"), row, 0) != name && row < 3)
+            ++row;
+        ASSERT_LT(row, 3) << name.toStdString();
+        workspace->calls.clear();
+        selectRow(QStringLiteral("appTableView"), row);
 
-    EXPECT_EQ(controller()->selectedApplicationIdentifier(), kWeather);
-    EXPECT_EQ(field(QStringLiteral("appName"))->text(), QStringLiteral("Weather"));
-    EXPECT_EQ(field(QStringLiteral("appUUID"))->text(), QStringLiteral("BUNDLE-WEATHER-A"));
-    button(QStringLiteral("appClipboardButton"))->click();
-    EXPECT_EQ(workspace->calls, QStringList{QStringLiteral("clipboard ") + controller()->selectedApplication()->bundlePath()});
-    EXPECT_TRUE(workspace->calls.first().contains(u"BUNDLE-WEATHER-A")) << workspace->calls.first().toStdString();
+        EXPECT_EQ(field(QStringLiteral("appName"))->text(), name);
+        EXPECT_EQ(field(QStringLiteral("appUUID"))->text(), bundle);
+        button(QStringLiteral("appClipboardButton"))->click();
+        ASSERT_EQ(workspace->calls.size(), 1);
+        EXPECT_TRUE(workspace->calls.first().contains(bundle)) << workspace->calls.first().toStdString();
+    }
+}
+
+// The icons of the application table are the latest scan's.
+TEST_F(ViewControllerTest, ARescanShowsTheNewIcons)
+{
+    showWindow();
+    selectRow(QStringLiteral("simTableView"), 0);
+    const auto shownIcon = [this] {
+        return table(QStringLiteral("appTableView"))->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(8, 8).toImage();
+    };
+    const QImage before = shownIcon();
+
+    QVariantMap info = SimulatorHome::appInfo(kNotes, QStringLiteral("Notes"), QStringLiteral("2.3"), QStringLiteral("41"));
+    info.insert(QStringLiteral("CFBundleIcons"),
+                QVariantMap{{QStringLiteral("CFBundlePrimaryIcon"),
+                             QVariantMap{{QStringLiteral("CFBundleIconFiles"), QStringList{QStringLiteral("Icon")}}}}});
+    home.addApplication(kDeviceA, QStringLiteral("BUNDLE-NOTES-A"), info, QStringLiteral("Notes.app"));
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(notesBundleA + QStringLiteral("/Icon.png")));
+    rescan();
+
+    const QImage after = shownIcon();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.pixelColor(4, 4), QColor(Qt::red));
 }
 
 TEST_F(ViewControllerTest, SyncDataAnnouncesThatTheDetailsAreCurrent)

@@ -3,22 +3,20 @@
 #include "TWDataSourceDownloads.h"
 #include "TWDataSourceFilter.h"
 
-#include "Bundle.h"
 #include "NotificationCenter.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
-#include "SimulatorHome.h"
 #include "TWSimulatorOrganizer.h"
 #include "TestApplicationDelegate.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
+#include <QPixmap>
 #include <QThread>
 #include <QTimeZone>
 #include <QUrl>
@@ -57,17 +55,6 @@ std::shared_ptr<TWSimulatorDataContainer> makeContainer(uint64_t files, uint64_t
         QDateTime(QDate(2016, 5, 12), QTime(9, 41, 7), QTimeZone::utc()), directory, std::move(version), bytes, files);
 }
 
-QByteArray pngFilledWith(Qt::GlobalColor color)
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The rows of a filter over the model, by the text of their first column.
 QStringList shownNames(const QAbstractItemModel& model)
 {
@@ -96,7 +83,7 @@ QImage imageOf(const QVariant& decoration)
 
 QImage resourceImage(const QString& name)
 {
-    return QIcon(*Bundle::mainBundle()->pathForResource(name, QStringLiteral("png"))).pixmap(16, 16).toImage();
+    return QIcon(QPixmap::fromImage(TestSupport::inventoryArtwork(name))).pixmap(16, 16).toImage();
 }
 
 // Counts the notifications of one name while it lives.
@@ -180,7 +167,9 @@ TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
 
     source->reloadData();
 
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return old.expired(); }));
+    // The last owner lets go before its deleter runs: wait for the deleter itself.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return freedOn.load() != nullptr; }));
+    EXPECT_TRUE(old.expired());
     EXPECT_EQ(freedOn.load(), delegate.worker());
     EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPad"));
 }
@@ -368,28 +357,23 @@ TEST(TWDataSourceFilter, ApplicationsMatchTheirOwnFieldsAndTheirDevice)
     EXPECT_EQ(source->applicationAtRow(filter.sourceRow(filter.index(0, 0))), device->applicationAtIndex(2));
 }
 
-TEST(TWDataSourceApplications, AReloadReadsTheIconsAgain)
+TEST(TWDataSourceApplications, FollowingARescanTakesTheRescannedRows)
 {
-    const SimulatorHome home;
-    ASSERT_TRUE(home.isValid());
-    const auto device = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
-    const auto application = device->applicationAtIndex(0);
-    QVariantMap info = *application->info();
-    info.insert(QStringLiteral("CFBundleIcons"),
-                QVariantMap{{QStringLiteral("CFBundlePrimaryIcon"),
-                             QVariantMap{{QStringLiteral("CFBundleIconFiles"), QVariantList{QStringLiteral("Icon")}}}}});
-    application->setInfo(info);
-    const QString icon = application->bundlePath() + QStringLiteral("/Icon.png");
-    TestSupport::writeFile(icon, pngFilledWith(Qt::red));
-    const auto source = TWDataSourceApplications::dataSourceForDevice(device);
-    const auto shownColor = [&] { return imageOf(source->index(0, 0).data(Qt::DecorationRole)).pixelColor(1, 1); };
-    EXPECT_EQ(shownColor(), QColor(Qt::red));
+    const auto held = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1);
+    const auto source = TWDataSourceApplications::dataSourceForDevice(held);
+    QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    NotificationCounter applications(kNotifyApplicationChanged);
 
-    TestSupport::writeFile(icon, pngFilledWith(Qt::blue));
-    EXPECT_EQ(shownColor(), QColor(Qt::red));
-    source->reloadData();
+    const auto rescanned = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 3);
+    source->followRescan(rescanned);
+    EXPECT_EQ(source->device(), rescanned);
+    EXPECT_EQ(source->rowCount(), 3);
+    EXPECT_EQ(source->applicationAtRow(2), rescanned->applicationAtIndex(2));
+    EXPECT_EQ(source->rowForApplicationIdentifier(QStringLiteral("com.example.app2")), 2);
 
-    EXPECT_EQ(shownColor(), QColor(Qt::blue));
+    source->followRescan(nullptr);
+    EXPECT_EQ(source->rowCount(), 0);
+    EXPECT_EQ(applications.count, 0);
 }
 
 TEST(TWDataSourceTable, ARowDragsOutAsItsFolder)
