@@ -8,19 +8,15 @@
 
 #include "DXLCLLogFile.h"
 #include "SecurityScopedBookmark.h"
+#include "TerminalCatalog.h"
 #include "UserDefaults.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
-// User-defaults keys: the terminal program name, "custom", or absent for the
-// automatic choice; the custom command as a list of texts; the device sets.
-const QString terminalApplicationKey = QStringLiteral("kTerminalApplication");
-const QString terminalCustomCommandKey = QStringLiteral("kTerminalCustomCommand");
+// Whether the preview and test device sets are listed (bool; absent means yes).
 const QString showAdditionalDeviceSetsKey = QStringLiteral("kShowAdditionalDeviceSets");
-const QString customChoice = QStringLiteral("custom");
 
 }
 
@@ -69,36 +65,23 @@ void PreferenceViewController::loadTerminal()
     if (!m_terminalChoice || !m_terminalCommand)
         return;
     const UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const std::optional<QString> chosen = defaults.stringForKey(terminalApplicationKey);
-    QStringList programs = installedTerminals();
+    std::optional<QString> chosen = defaults.stringForKey(kTerminalApplication);
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    QStringList programs = TerminalCatalog::installedTerminals();
     // A stored program that is not found here any more stays visible as the choice.
-    if (chosen && *chosen != customChoice && !programs.contains(*chosen))
+    if (chosen && *chosen != TerminalCatalog::customChoice() && !programs.contains(*chosen))
         programs << *chosen;
     m_terminalChoice->addItem(tr("Automatic"));
     for (const QString& program : programs)
         m_terminalChoice->addItem(program, program);
-    m_terminalChoice->addItem(tr("Custom command"), customChoice);
+    m_terminalChoice->addItem(tr("Custom command"), TerminalCatalog::customChoice());
     const int index = chosen ? m_terminalChoice->findData(*chosen) : 0;
     m_terminalChoice->setCurrentIndex(index < 0 ? 0 : index);
-    m_terminalCommand->setText(commandText(defaults.objectForKey(terminalCustomCommandKey).toStringList()));
-    m_terminalCommand->setEnabled(m_terminalChoice->currentData() == customChoice);
+    m_terminalCommand->setText(commandText(defaults.objectForKey(kTerminalCustomCommand).toStringList()));
+    m_terminalCommand->setEnabled(m_terminalChoice->currentData() == TerminalCatalog::customChoice());
     connect(m_terminalChoice, &QComboBox::activated, this, &PreferenceViewController::terminalChosen);
     connect(m_terminalCommand, &QLineEdit::editingFinished, this, &PreferenceViewController::terminalCommandEdited);
-}
-
-QStringList PreferenceViewController::installedTerminals()
-{
-    static const QStringList known = {
-        QStringLiteral("gnome-terminal"), QStringLiteral("konsole"), QStringLiteral("xfce4-terminal"),
-        QStringLiteral("kitty"), QStringLiteral("alacritty"), QStringLiteral("foot"), QStringLiteral("wezterm"),
-        QStringLiteral("tilix"), QStringLiteral("terminator"), QStringLiteral("xterm"),
-    };
-    QStringList found;
-    for (const QString& program : known) {
-        if (!QStandardPaths::findExecutable(program).isEmpty())
-            found << program;
-    }
-    return found;
 }
 
 QString PreferenceViewController::commandText(const QStringList& command)
@@ -134,12 +117,12 @@ void PreferenceViewController::terminalChosen()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const QString choice = m_terminalChoice->currentData().toString();
     if (choice.isEmpty())
-        defaults.removeObjectForKey(terminalApplicationKey);
+        defaults.removeObjectForKey(kTerminalApplication);
     else
-        defaults.setObject(choice, terminalApplicationKey);
+        defaults.setObject(choice, kTerminalApplication);
     defaults.synchronize();
     if (m_terminalCommand)
-        m_terminalCommand->setEnabled(choice == customChoice);
+        m_terminalCommand->setEnabled(choice == TerminalCatalog::customChoice());
 }
 
 void PreferenceViewController::terminalCommandEdited()
@@ -149,9 +132,9 @@ void PreferenceViewController::terminalCommandEdited()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const QStringList command = commandFromText(m_terminalCommand->text());
     if (command.isEmpty())
-        defaults.removeObjectForKey(terminalCustomCommandKey);
+        defaults.removeObjectForKey(kTerminalCustomCommand);
     else
-        defaults.setObject(command, terminalCustomCommandKey);
+        defaults.setObject(command, kTerminalCustomCommand);
     defaults.synchronize();
 }
 

@@ -38,8 +38,6 @@ public:
     QComboBox* terminalChoice() const { return m_terminalChoice; }
     QLineEdit* terminalCommand() const { return m_terminalCommand; }
 
-    // The terminal programs found on this system, by program name, in the order offered.
-    static QStringList installedTerminals();
     // A command as the custom-command field shows it: arguments with blanks or quotes are quoted.
     static QString commandText(const QStringList& command);
     // The field's text as a program and its arguments, split as commandText joins them.

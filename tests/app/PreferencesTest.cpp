@@ -1,6 +1,7 @@
 #include "PreferenceViewController.h"
 
 #include "SimulatorHome.h"
+#include "TerminalCatalog.h"
 #include "UserDefaults.h"
 
 #include <QComboBox>
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QString kTerminalApplication = QStringLiteral("kTerminalApplication");
-const QString kTerminalCustomCommand = QStringLiteral("kTerminalCustomCommand");
 const QString kShowAdditionalDeviceSets = QStringLiteral("kShowAdditionalDeviceSets");
 
 class PreferencesTest : public testing::Test {
@@ -51,7 +50,7 @@ TEST_F(PreferencesTest, TheTerminalChoiceIsStoredUnderItsKey)
     QComboBox* choice = preferences.terminalChoice();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->currentText(), QStringLiteral("Automatic"));
-    EXPECT_EQ(choice->count(), PreferenceViewController::installedTerminals().size() + 2);
+    EXPECT_EQ(choice->count(), TerminalCatalog::installedTerminals().size() + 2);
     EXPECT_EQ(choice->itemData(choice->count() - 1).toString(), QStringLiteral("custom"));
     EXPECT_FALSE(preferences.terminalCommand()->isEnabled());
 
