@@ -103,7 +103,7 @@ int main(int argc, char** argv)
                                                          "--benchmark_enable_random_interleaving=true"}))
         return 1;
 
-    const auto organizer = std::make_shared<TWSimulatorOrganizer>();
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets());
     const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
     registerBenchmarks(organizer, floor);
 

@@ -198,7 +198,7 @@ TEST_F(TWSimulatorOrganizerTest, OddEntriesInTheBaseDirectoryAreSkipped)
 
 TEST_F(TWSimulatorOrganizerTest, DeletedOrganizerDropsItsQueuedScan)
 {
-    auto transient = std::make_shared<TWSimulatorOrganizer>();
+    auto transient = std::make_shared<TWSimulatorOrganizer>(delegate.worker(), TWDeviceSet::standardDeviceSets());
     QSemaphore release;
     delegate.worker()->perform([&release] { release.acquire(); });
     transient->refreshAll();
@@ -232,7 +232,7 @@ protected:
 
 TEST_F(TWSimulatorOrganizerTool, DefaultToolIsXcrun)
 {
-    EXPECT_EQ(TWSimulatorOrganizer().xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
+    EXPECT_EQ(TWSimulatorOrganizer(nullptr, {}).xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
 }
 
 TEST_F(TWSimulatorOrganizerTool, ListingGivesTheNamedDevicesInItsOrder)
@@ -291,7 +291,7 @@ TEST(TWAppGlobal, ReachesTheInstalledDelegateOnly)
     EXPECT_FALSE(TWAppGlobal::worker());
     EXPECT_FALSE(TWAppGlobal::organizer());
     // Without a worker a refresh request does nothing.
-    std::make_shared<TWSimulatorOrganizer>()->refreshAll();
+    std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets())->refreshAll();
 }
 
 }
