@@ -71,6 +71,8 @@ QJsonObject deviceJson(const TWSimulatorDevice& device)
         {QStringLiteral("deviceType"), device.deviceType()},
         {QStringLiteral("runtime"), device.deviceRunTime()},
         {QStringLiteral("path"), device.path()},
+        {QStringLiteral("deviceSet"), device.deviceSetName()},
+        {QStringLiteral("state"), optionalText(device.stateName())},
         {QStringLiteral("applicationCount"), qint64(device.countOfApplications())},
         {QStringLiteral("applications"), applications},
     };
@@ -122,8 +124,10 @@ QStringList containerCells(const std::shared_ptr<TWSimulatorDataContainer>& cont
 
 QString deviceText(const TWSimulatorDevice& device)
 {
-    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  %@\n", device.deviceName().value_or(none()),
-                                     device.deviceRunTime(), device.deviceType(), device.deviceUID(), device.path());
+    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  set %@  state %@\n  %@\n",
+                                     device.deviceName().value_or(none()), device.deviceRunTime(), device.deviceType(),
+                                     device.deviceUID(), device.deviceSetName(), device.stateName().value_or(none()),
+                                     device.path());
     if (device.countOfApplications() == 0)
         return text + QStringLiteral("  No applications\n");
 
@@ -144,13 +148,19 @@ QString deviceText(const TWSimulatorDevice& device)
 
 }
 
-QByteArray InventoryPrinter::json(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
+QByteArray InventoryPrinter::json(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
+                                  const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format)
 {
+    QJsonArray setArray;
+    for (const TWDeviceSet& deviceSet : deviceSets)
+        setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
     QJsonArray deviceArray;
     for (const auto& device : devices)
         deviceArray.append(deviceJson(*device));
-    const QJsonObject inventory{{QStringLiteral("basePath"), basePath}, {QStringLiteral("devices"), deviceArray}};
-    return QJsonDocument(inventory).toJson(QJsonDocument::Indented);
+    const QJsonObject inventory{{QStringLiteral("basePath"), basePath},
+                                {QStringLiteral("deviceSets"), setArray},
+                                {QStringLiteral("devices"), deviceArray}};
+    return QJsonDocument(inventory).toJson(format);
 }
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)

@@ -2,6 +2,8 @@
 
 #include "TWSimulatorOrganizer.h"
 
+#include <QJsonDocument>
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,6 +11,8 @@
 // with one object per device, application and container.
 class InventoryPrinter {
 public:
-    static QByteArray json(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices);
+    // Indented for reading, compact (one line) for a stream of documents.
+    static QByteArray json(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
+                           const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format);
     static QString text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices);
 };
