@@ -26,19 +26,23 @@ void write(FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
-// One printed inventory: indented JSON or the text table, or in a stream one compact JSON line each.
-QByteArray render(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+// Prints one inventory: indented JSON or the text table, or in a stream one compact JSON line each.
+void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
 {
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
     const QString basePath = TWSimulatorDevice::basePath();
-    if (!asJson)
-        return InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : "");
-    if (!streaming)
-        return InventoryPrinter::json(basePath, organizer.publishedDeviceSets(), list, QJsonDocument::Indented);
-    return InventoryPrinter::json(basePath, organizer.publishedDeviceSets(), list, QJsonDocument::Compact) + '\n';
+    if (!asJson) {
+        write(stdout, InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : ""));
+        return;
+    }
+    const auto toStandardOutput = [](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    };
+    InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
+                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented, toStandardOutput);
+    write(stdout, streaming ? "\n" : "");
 }
-
 }
 
 int main(int argc, char** argv)
@@ -79,7 +83,7 @@ int main(int argc, char** argv)
         delegate.organizer()->setFollowsDisk(true);
     }
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        write(stdout, render(*delegate.organizer(), asJson, watching));
+        print(*delegate.organizer(), asJson, watching);
         if (!watching)
             QCoreApplication::exit(0);
     });

@@ -7,6 +7,7 @@
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,11 +43,23 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     };
 }
 
-QJsonObject applicationJson(const TWSimulatorApplication& application)
+// The packages of a refresh are one snapshot shared by every device, so each
+// record is converted once per document and its value shared from then on.
+using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
+
+QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, PackageJsonMemo& memo)
+{
+    const auto found = memo.constFind(package.get());
+    if (found != memo.constEnd())
+        return *found;
+    return *memo.insert(package.get(), containerJson(package));
+}
+
+QJsonObject applicationJson(const TWSimulatorApplication& application, PackageJsonMemo& memo)
 {
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
-        downloads.append(containerJson(package));
+        downloads.append(packageJson(package, memo));
     return QJsonObject{
         {QStringLiteral("bundleUID"), application.bundleUID()},
         {QStringLiteral("name"), optionalText(application.applicationName())},
@@ -59,11 +72,11 @@ QJsonObject applicationJson(const TWSimulatorApplication& application)
     };
 }
 
-QJsonObject deviceJson(const TWSimulatorDevice& device)
+QJsonObject deviceJson(const TWSimulatorDevice& device, PackageJsonMemo& memo)
 {
     QJsonArray applications;
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
-        applications.append(applicationJson(*application));
+        applications.append(applicationJson(*application, memo));
     return QJsonObject{
         {QStringLiteral("identifier"), device.identifier()},
         {QStringLiteral("deviceUID"), device.deviceUID()},
@@ -109,6 +122,23 @@ private:
     QList<QStringList> m_rows;
 };
 
+// Appends an indented document one level deeper inside the devices array, each line on its own.
+void appendIndented(QByteArray& text, const QByteArray& document)
+{
+    const QByteArray indent("        ");
+    text.reserve(text.size() + document.size() + document.count('\n') * indent.size() + 1);
+    qsizetype start = 0;
+    while (start < document.size()) {
+        qsizetype end = document.indexOf('\n', start);
+        if (end < 0)
+            end = document.size();
+        text += '\n';
+        text += indent;
+        text.append(document.constData() + start, end - start);
+        start = end + 1;
+    }
+}
+
 QString none()
 {
     return Localization::localizedString(QStringLiteral("None"));
@@ -148,19 +178,36 @@ QString deviceText(const TWSimulatorDevice& device)
 
 }
 
-QByteArray InventoryPrinter::json(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
-                                  const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format)
+void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
+                                 const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
+                                 const std::function<void(const QByteArray&)>& write)
 {
     QJsonArray setArray;
     for (const TWDeviceSet& deviceSet : deviceSets)
         setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
-    QJsonArray deviceArray;
-    for (const auto& device : devices)
-        deviceArray.append(deviceJson(*device));
-    const QJsonObject inventory{{QStringLiteral("basePath"), basePath},
-                                {QStringLiteral("deviceSets"), setArray},
-                                {QStringLiteral("devices"), deviceArray}};
-    return QJsonDocument(inventory).toJson(format);
+    const QJsonObject head{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}};
+    const bool indented = format == QJsonDocument::Indented;
+
+    // The devices are written one at a time, so that the whole document never
+    // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
+    QByteArray text = QJsonDocument(head).toJson(format);
+    text.truncate(text.lastIndexOf('}'));
+    while (text.endsWith('\n') || text.endsWith(' '))
+        text.chop(1);
+    text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
+    PackageJsonMemo memo;
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const QByteArray device = QJsonDocument(deviceJson(*devices[index], memo)).toJson(format);
+        if (index > 0)
+            text += ',';
+        if (indented)
+            appendIndented(text, device);
+        else
+            text += device;
+        write(text);
+        text.clear();
+    }
+    write(text + (indented ? (devices.empty() ? "]\n}\n" : "\n    ]\n}\n") : "]}"));
 }
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
