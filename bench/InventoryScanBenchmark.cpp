@@ -36,7 +36,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -57,6 +62,27 @@ double peakResidentMiB(int who)
     struct rusage usage {};
     ::getrusage(who, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The peak resident memory of one `tarnwick-inventory --json` run, as the kernel accounts it for that child alone.
+std::optional<double> toolPeakResidentMiB()
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string path = TARNWICK_INVENTORY_PATH;
+    std::string json = "--json";
+    char* arguments[] = {path.data(), json.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 double medianOf(std::vector<double> values)
@@ -146,9 +172,10 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, d
         std::printf("tarnwick-inventory --json median %.2f ms: %.2f x the once-per-refresh floor (goal at most 1.5)\n", *tool,
                     *tool / *floorOnce);
     }
-    std::printf("Peak resident memory: this process %.1f MiB (%.1f MiB before the first benchmark), "
-                "tarnwick-inventory %.1f MiB (goal under 64)\n",
-                peakResidentMiB(RUSAGE_SELF), residentBefore, peakResidentMiB(RUSAGE_CHILDREN));
+    const std::optional<double> toolResident = toolPeakResidentMiB();
+    std::printf("Peak resident memory: tarnwick-inventory --json %.1f MiB (goal under 64); this benchmark process %.1f MiB "
+                "(%.1f MiB before the first benchmark)\n",
+                toolResident.value_or(0), peakResidentMiB(RUSAGE_SELF), residentBefore);
 }
 
 // Refresh against the once-per-refresh floor on homes of other sizes.

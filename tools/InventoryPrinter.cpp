@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -47,15 +49,27 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
 // record is converted once per document and its value shared from then on.
 using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
 
-QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, PackageJsonMemo& memo)
+QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, const PackageJsonMemo& memo)
 {
     const auto found = memo.constFind(package.get());
-    if (found != memo.constEnd())
-        return *found;
-    return *memo.insert(package.get(), containerJson(package));
+    return found != memo.constEnd() ? *found : containerJson(package);
 }
 
-QJsonObject applicationJson(const TWSimulatorApplication& application, PackageJsonMemo& memo)
+PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
+{
+    PackageJsonMemo memo;
+    for (const auto& device : devices) {
+        for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
+            for (const auto& package : application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList())) {
+                if (!memo.contains(package.get()))
+                    memo.insert(package.get(), containerJson(package));
+            }
+        }
+    }
+    return memo;
+}
+
+QJsonObject applicationJson(const TWSimulatorApplication& application, const PackageJsonMemo& memo)
 {
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
@@ -72,7 +86,7 @@ QJsonObject applicationJson(const TWSimulatorApplication& application, PackageJs
     };
 }
 
-QJsonObject deviceJson(const TWSimulatorDevice& device, PackageJsonMemo& memo)
+QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& memo)
 {
     QJsonArray applications;
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
@@ -195,17 +209,26 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     while (text.endsWith('\n') || text.endsWith(' '))
         text.chop(1);
     text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
-    PackageJsonMemo memo;
-    for (std::size_t index = 0; index < devices.size(); ++index) {
-        const QByteArray device = QJsonDocument(deviceJson(*devices[index], memo)).toJson(format);
-        if (index > 0)
-            text += ',';
-        if (indented)
-            appendIndented(text, device);
-        else
-            text += device;
-        write(text);
-        text.clear();
+    // Devices are converted side by side, a few at a time, and written in list order.
+    const PackageJsonMemo memo = packageJsonOf(devices);
+    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
+        return QJsonDocument(deviceJson(*device, memo)).toJson(format);
+    };
+    for (std::size_t first = 0; first < devices.size(); first += batchSize) {
+        const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
+                                                     devices.begin() + qsizetype(std::min(first + batchSize, devices.size())));
+        const QList<QByteArray> converted = QtConcurrent::blockingMapped<QList<QByteArray>>(batch, convert);
+        for (qsizetype index = 0; index < converted.size(); ++index) {
+            if (first > 0 || index > 0)
+                text += ',';
+            if (indented)
+                appendIndented(text, converted[index]);
+            else
+                text += converted[index];
+            write(text);
+            text.clear();
+        }
     }
     write(text + (indented ? (devices.empty() ? "]\n}\n" : "\n    ]\n}\n") : "]}"));
 }
