@@ -64,7 +64,9 @@ double peakResidentMiB(int who)
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-// The peak resident memory of one `tarnwick-inventory --json` run, as the kernel accounts it for that child alone.
+// The peak resident memory of one `tarnwick-inventory --json` run, as the kernel accounts it for that child.
+// The count starts from this process's own peak (Linux carries it across the spawn), so it is taken while this
+// process is still small.
 std::optional<double> toolPeakResidentMiB()
 {
     posix_spawn_file_actions_t actions;
@@ -154,7 +156,8 @@ void registerBenchmarks(const std::shared_ptr<TWSimulatorOrganizer>& organizer, 
     })->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, double residentBefore)
+void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, double residentBefore,
+                  std::optional<double> toolResident)
 {
     const std::optional<double> scan = reporter.medianTime(kScanName);
     const std::optional<double> serial = reporter.medianTime(kSerialScanName);
@@ -172,7 +175,6 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, d
         std::printf("tarnwick-inventory --json median %.2f ms: %.2f x the once-per-refresh floor (goal at most 1.5)\n", *tool,
                     *tool / *floorOnce);
     }
-    const std::optional<double> toolResident = toolPeakResidentMiB();
     std::printf("Peak resident memory: tarnwick-inventory --json %.1f MiB (goal under 64); this benchmark process %.1f MiB "
                 "(%.1f MiB before the first benchmark)\n",
                 toolResident.value_or(0), peakResidentMiB(RUSAGE_SELF), residentBefore);
@@ -280,10 +282,11 @@ int main(int argc, char** argv)
     registerBenchmarks(organizer, floor);
 
     const double residentBefore = peakResidentMiB(RUSAGE_SELF);
+    const std::optional<double> toolResident = toolPeakResidentMiB();
     BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary(reporter, home, residentBefore);
+    printSummary(reporter, home, residentBefore, toolResident);
     printLiveRefreshLatency(home.path());
     if (home.isGenerated())
         printGrowthTable(home.path());
