@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -146,9 +147,13 @@ std::optional<int> TWSimulatorDevice::state() const
     const int type = value.typeId();
     if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong)
         return std::nullopt;
-    bool fits = false;
-    const int state = value.toInt(&fits);
-    return fits ? std::optional<int>(state) : std::nullopt;
+    if (type == QMetaType::ULongLong)
+        return value.toULongLong() <= qulonglong(std::numeric_limits<int>::max()) ? std::optional<int>(value.toInt())
+                                                                                   : std::nullopt;
+    const qlonglong state = value.toLongLong();
+    if (state < std::numeric_limits<int>::min() || state > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(state);
 }
 
 std::optional<QString> TWSimulatorDevice::stateName() const
