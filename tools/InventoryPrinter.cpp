@@ -3,6 +3,8 @@
 #include "FormatArgument.h"
 #include "Formatter.h"
 #include "Localization.h"
+#include "StandardPaths.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
@@ -45,6 +47,21 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     };
 }
 
+QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
+{
+    if (!container || !container->source())
+        return QJsonValue::Null;
+    switch (*container->source()) {
+    case TWSimulatorDataContainer::Source::Marker:
+        return QStringLiteral("marker");
+    case TWSimulatorDataContainer::Source::Map:
+        return QStringLiteral("map");
+    case TWSimulatorDataContainer::Source::Metadata:
+        return QStringLiteral("metadata");
+    }
+    return QJsonValue::Null;
+}
+
 // The packages of a refresh are one snapshot shared by every device, so each
 // record is converted once per document and its value shared from then on.
 using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
@@ -74,6 +91,10 @@ QJsonObject applicationJson(const TWSimulatorApplication& application, const Pac
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
         downloads.append(packageJson(package, memo));
+    QJsonArray groups;
+    for (const auto& group : application.appGroups())
+        groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
+                                  {QStringLiteral("directory"), group->directory()}});
     return QJsonObject{
         {QStringLiteral("bundleUID"), application.bundleUID()},
         {QStringLiteral("name"), optionalText(application.applicationName())},
@@ -82,6 +103,8 @@ QJsonObject applicationJson(const TWSimulatorApplication& application, const Pac
         {QStringLiteral("build"), application.build()},
         {QStringLiteral("bundlePath"), application.bundlePath()},
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
+        {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
+        {QStringLiteral("appGroups"), groups},
         {QStringLiteral("downloads"), downloads},
     };
 }
@@ -186,6 +209,9 @@ QString deviceText(const TWSimulatorDevice& device)
             table.addRow(QStringList{QStringLiteral("  download"), package->appVersion().value_or(none()), QString(),
                                      package->appIdentifier()}
                          + containerCells(package));
+        for (const auto& group : application->appGroups())
+            table.addRow({QStringLiteral("  app group"), QString(), QString(), group->identifier(),
+                          StandardPaths::lastPathComponent(group->directory())});
     }
     return text + table.render(QStringLiteral("  "));
 }

@@ -8,8 +8,11 @@
 #include "PropertyListReader.h"
 #include "StandardPaths.h"
 #include "TWAppGlobal.h"
+#include "TWContainerMetadata.h"
 #include "TWDeviceAccess.h"
+#include "TWDocumentsSurveys.h"
 #include "TWPropertyListValue.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 
@@ -112,6 +115,11 @@ QString TWSimulatorDevice::applicationLaunchMapPath() const
 {
     return Formatter::format("%@/%@/data/Library/MobileInstallation/LastLaunchServicesMap.plist", m_deviceSet.path(),
                              m_identifier);
+}
+
+QString TWSimulatorDevice::appGroupContainerPath() const
+{
+    return Formatter::format("%@/%@/data/Containers/Shared/AppGroup", m_deviceSet.path(), m_identifier);
 }
 
 QString TWSimulatorDevice::deviceUID() const
@@ -221,12 +229,14 @@ bool TWSimulatorDevice::findApps(const TWSimulatorApplication::DownloadContainer
     }
 
     const DataContainerMap dataContainers = appsDataContainers();
+    const AppGroupMap appGroups = appGroupContainers();
     ApplicationList applications;
     applications.reserve(bundleContainers.size());
     for (const QString& bundleUID : bundleContainers) {
         std::shared_ptr<TWSimulatorApplication> application = TWSimulatorApplication::applicationFor(self, bundleUID);
         application->noticeDataContainer(dataContainers.value(application->appIdentifier()));
         application->noticeDownloadContainers(downloads);
+        application->noticeAppGroups(appGroups);
         applications.push_back(std::move(application));
     }
     std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
@@ -278,6 +288,12 @@ TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identi
 
 TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() const
 {
+    TWDocumentsSurveys surveys;
+    return appsDataContainers(surveys);
+}
+
+TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers(TWDocumentsSurveys& surveys) const
+{
     DataContainerMap containers;
     QSet<QString> mappedContainerUIDs;
     const std::optional<QVariantMap> launchMap = PropertyListReader::readDictionaryFile(applicationLaunchMapPath());
@@ -287,19 +303,39 @@ TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() cons
         for (const QVariant& appInfo : *user) {
             if (appInfo.typeId() != QMetaType::QVariantMap)
                 continue;
-            if (auto container = TWSimulatorDataContainer::containerForAppInfo(appInfo.toMap())) {
+            if (auto container = TWSimulatorDataContainer::containerForAppInfo(appInfo.toMap(), surveys)) {
                 mappedContainerUIDs.insert(container->containerUID());
                 containers.insert(container->appIdentifier(), std::move(container));
             }
         }
     }
 
+    // Metadata only answers for identifiers that neither a marker nor the map claims.
+    DataContainerMap byMetadata;
     const QString dataContainerPath = applicationDataContainerPath();
     for (const QString& name : FileManager::contentsOfDirectory(dataContainerPath)) {
         if (mappedContainerUIDs.contains(name))
             continue;
-        if (auto container = TWSimulatorDataContainer::containerFor(name, dataContainerPath))
-            containers.insert(container->appIdentifier(), std::move(container));
+        if (auto marked = TWSimulatorDataContainer::containerFor(name, dataContainerPath, surveys))
+            containers.insert(marked->appIdentifier(), std::move(marked));
+        else if (auto described = TWSimulatorDataContainer::containerForMetadata(name, dataContainerPath, surveys))
+            byMetadata.insert(described->appIdentifier(), std::move(described));
+    }
+    for (auto described = byMetadata.cbegin(); described != byMetadata.cend(); ++described) {
+        if (!containers.contains(described.key()))
+            containers.insert(described.key(), described.value());
     }
     return containers;
+}
+
+TWSimulatorDevice::AppGroupMap TWSimulatorDevice::appGroupContainers() const
+{
+    AppGroupMap groups;
+    const QString groupPath = appGroupContainerPath();
+    for (const QString& name : FileManager::contentsOfDirectory(groupPath)) {
+        const QString directory = Formatter::format("%@/%@", groupPath, name);
+        if (std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory))
+            groups.insert(*identifier, std::make_shared<const TWSimulatorAppGroup>(*identifier, directory));
+    }
+    return groups;
 }

@@ -126,11 +126,21 @@ QList<ReferenceServer::Request> ReferenceServer::requests()
 
 bool ReferenceServer::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
 {
+    return waitUntilRead([&] { return m_requests.size() >= count; }, timeout);
+}
+
+bool ReferenceServer::waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout)
+{
+    return waitUntilRead([&] { return m_closedConnections >= count; }, timeout);
+}
+
+bool ReferenceServer::waitUntilRead(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
     return TestSupport::waitUntil(
         [&] {
             m_process.waitForReadyRead(0);
             readLines();
-            return m_requests.size() >= count;
+            return condition();
         },
         timeout);
 }
@@ -143,8 +153,11 @@ void ReferenceServer::readLines()
         const QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        if (object.value(QStringLiteral("event")).toString() == QStringLiteral("request"))
+        const QString event = object.value(QStringLiteral("event")).toString();
+        if (event == QStringLiteral("request"))
             m_requests.append(requestFromJson(object));
+        else if (event == QStringLiteral("closed"))
+            ++m_closedConnections;
         else
             m_controlLines.append(line);
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -54,8 +55,12 @@ public:
     QList<Request> requests();
     // Runs the event loop until at least that many requests were recorded.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs the event loop until the clients of at least that many "silent" requests have closed their connections.
+    bool waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
+    // Runs the event loop, reading the server's lines, until the condition holds.
+    bool waitUntilRead(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
     void readLines();
     std::optional<QByteArray> nextControlLine(std::chrono::milliseconds timeout);
 
@@ -63,5 +68,6 @@ private:
     quint16 m_port = 0;
     QByteArray m_buffer;
     QList<Request> m_requests;
+    qsizetype m_closedConnections = 0;
     QList<QByteArray> m_controlLines;
 };

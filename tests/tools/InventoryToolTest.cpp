@@ -292,6 +292,64 @@ TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
+TEST_F(InventoryToolTest, ApplicationsNameTheirContainerSourceAndAppGroups)
+{
+    // A newer device: no launch-services map, containers known by their metadata, one application in two groups.
+    home.addDevice(QStringLiteral("DEV-17"), SimulatorHome::deviceInfo(QStringLiteral("iPhone 15"), QStringLiteral("UID-17"),
+                                                                     QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-2")));
+    const QString grouped = home.addApplication(QStringLiteral("DEV-17"), QStringLiteral("B-1"),
+                                                SimulatorHome::appInfo(QStringLiteral("com.example.grouped"), QStringLiteral("Grouped")));
+    TestSupport::writeFile(grouped + QStringLiteral("/archived-expanded-entitlements.xcent"),
+                           *PropertyListWriter::data(SimulatorHome::entitlements({QStringLiteral("group.com.example.b"),
+                                                                                  QStringLiteral("group.com.example.gone"),
+                                                                                  QStringLiteral("group.com.example.a")}),
+                                                     SimulatorHome::Format::Xml));
+    home.addApplication(QStringLiteral("DEV-17"), QStringLiteral("B-2"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.alone"), QStringLiteral("Alone")));
+    SimulatorHome::writeContainerMetadata(home.addDataContainer(QStringLiteral("DEV-17"), QStringLiteral("DATA-G"), {{QStringLiteral("f"), "1"}}),
+                                          QStringLiteral("com.example.grouped"));
+    const QString groupA = home.addAppGroup(QStringLiteral("DEV-17"), QStringLiteral("GROUP-A"), QStringLiteral("group.com.example.a"));
+    const QString groupB = home.addAppGroup(QStringLiteral("DEV-17"), QStringLiteral("GROUP-B"), QStringLiteral("group.com.example.b"));
+
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonArray applications = QJsonDocument::fromJson(run.standardOutput)
+                                        .object().value(QStringLiteral("devices")).toArray()[0].toObject()
+                                        .value(QStringLiteral("applications")).toArray();
+    ASSERT_EQ(applications.size(), 2);
+    const QJsonObject withData = applications[0].toObject();
+    EXPECT_EQ(withData.value(QStringLiteral("identifier")).toString(), QStringLiteral("com.example.grouped"));
+    EXPECT_EQ(withData.value(QStringLiteral("dataContainerSource")).toString(), QStringLiteral("metadata"));
+    const QJsonArray expectedGroups{
+        QJsonObject{{QStringLiteral("identifier"), QStringLiteral("group.com.example.b")}, {QStringLiteral("directory"), groupB}},
+        QJsonObject{{QStringLiteral("identifier"), QStringLiteral("group.com.example.a")}, {QStringLiteral("directory"), groupA}},
+    };
+    EXPECT_EQ(withData.value(QStringLiteral("appGroups")).toArray(), expectedGroups);
+    const QJsonObject alone = applications[1].toObject();
+    EXPECT_TRUE(alone.value(QStringLiteral("dataContainerSource")).isNull());
+    EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).isArray());
+    EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).toArray().isEmpty());
+
+    const ToolRun text = runInventory({});
+    ASSERT_EQ(text.exitCode, 0);
+    const QString table = QString::fromUtf8(text.standardOutput);
+    for (const QString& expected : {QStringLiteral("app group"), QStringLiteral("group.com.example.b"), QStringLiteral("GROUP-A")})
+        EXPECT_TRUE(table.contains(expected)) << expected.toStdString() << "\n" << table.toStdString();
+    EXPECT_FALSE(table.contains(QStringLiteral("group.com.example.gone")));
+}
+
+TEST_F(InventoryToolTest, MarkedContainersSayMarker)
+{
+    writeSampleHome();
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonObject application = QJsonDocument::fromJson(run.standardOutput)
+                                        .object().value(QStringLiteral("devices")).toArray()[0].toObject()
+                                        .value(QStringLiteral("applications")).toArray()[0].toObject();
+    EXPECT_EQ(application.value(QStringLiteral("dataContainerSource")).toString(), QStringLiteral("marker"));
+    EXPECT_EQ(application.value(QStringLiteral("appGroups")).toArray(), QJsonArray());
+}
+
 TEST_F(InventoryToolTest, EmptyDevicesDirectoryIsAnEmptyInventory)
 {
     const ToolRun run = runInventory({QStringLiteral("--json")});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -8,7 +10,7 @@
 // The desktop around the program: the file manager, a terminal, the
 // clipboard and the web browser. The program reaches them only through the
 // shared instance, which tests replace with a recording one.
-class Workspace {
+class Workspace : public Installable<Workspace> {
 public:
     virtual ~Workspace() = default;
 
@@ -21,8 +23,6 @@ public:
     virtual bool copyToClipboard(const QString& text) = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    // The platform's workspace unless a replacement was installed.
-    static Workspace& shared();
-    // Installs a replacement; an empty pointer restores the platform's workspace.
-    static void setShared(std::shared_ptr<Workspace> workspace);
+    // What shared() answers unless a replacement was installed: the platform's workspace.
+    static std::shared_ptr<Workspace> makeDefault();
 };

@@ -126,11 +126,11 @@ void offerDownload(const QJsonObject& reply)
                           Localization::localizedString(QStringLiteral("Ignore this version")),
                           Localization::localizedString(QStringLiteral("Remind me later"))};
 
-    const std::optional<qsizetype> button = AlertPresenter::shared().runModal(alert);
+    const std::optional<qsizetype> button = AlertPresenter::shared()->runModal(alert);
     if (button == DownloadButton) {
         // The reply is outside input: escaped, its text stays one query value.
         const QString page = ServerAddress::urlForPath(QStringLiteral("/tarnwick/download_version.php"));
-        Workspace::shared().openURL(QUrl(Formatter::format("%@?version=%@&latest=%@", page,
+        Workspace::shared()->openURL(QUrl(Formatter::format("%@?version=%@&latest=%@", page,
                                                            DXURLEscapedString(version),
                                                            DXURLEscapedString(newVersion.value_or(QString())))));
     } else if (button == IgnoreButton) {
@@ -161,7 +161,7 @@ void tellBugReportNotSent()
     alert.informativeText = Localization::localizedString(
         QStringLiteral("The server could not be reached. Please try again later."));
     alert.buttonTitles = {Localization::localizedString(QStringLiteral("OK"))};
-    AlertPresenter::shared().runModal(alert);
+    AlertPresenter::shared()->runModal(alert);
 }
 
 }
@@ -258,7 +258,7 @@ void RemoteReporting::bugReportDidFinish(const std::optional<QString>& string)
 {
     const long long number = leadingInteger(string.value_or(QString()));
     const int reportNumber = static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
-    Workspace::shared().openURL(QUrl(
+    Workspace::shared()->openURL(QUrl(
         ServerAddress::urlForPath(Formatter::format("/tarnwick/bugreport.php?bug_id=%d", reportNumber))));
     m_remoteBugReport.reset();
 }

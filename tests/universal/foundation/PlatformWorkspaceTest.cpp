@@ -1,5 +1,6 @@
 #include "PlatformWorkspace.h"
 
+#include "EnvironmentOverride.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -25,20 +26,10 @@ protected:
         m_root = QDir(m_temporary.path()).canonicalPath();
         m_bin = m_root + QStringLiteral("/bin");
         TestSupport::makeDirectory(m_bin);
-        m_savedPath = qgetenv("PATH");
-        m_savedTerminal = qgetenv("TERMINAL");
-        m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("PATH", (m_bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
-        qunsetenv("TERMINAL");
+        m_path.emplace("PATH", (m_bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
+        m_terminal.emplace("TERMINAL", std::nullopt);
         // No session bus: the file manager is reached through the fallback.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnwick-test-bus");
-    }
-
-    void TearDown() override
-    {
-        qputenv("PATH", m_savedPath);
-        restore("TERMINAL", m_savedTerminal);
-        restore("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
+        m_bus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnwick-test-bus");
     }
 
     void installRecorder(const QString& name)
@@ -74,20 +65,12 @@ protected:
 
     QString m_root;
     QString m_bin;
+    std::optional<EnvironmentOverride> m_path;
+    std::optional<EnvironmentOverride> m_terminal;
 
 private:
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
     QTemporaryDir m_temporary;
-    QByteArray m_savedPath;
-    QByteArray m_savedTerminal;
-    QByteArray m_savedBus;
+    std::optional<EnvironmentOverride> m_bus;
 };
 
 }
@@ -107,7 +90,7 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
 {
     installRecorder(QStringLiteral("x-terminal-emulator"));
     installRecorder(QStringLiteral("my-terminal"));
-    qputenv("TERMINAL", "my-terminal");
+    m_terminal->set("my-terminal");
     const QString directory = makeTarget(QStringLiteral("chosen"));
 
     EXPECT_TRUE(PlatformWorkspace().openTerminal(directory));
@@ -119,8 +102,8 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
 TEST_F(DesktopStandIns, TerminalFallsBackToTheCommonEmulators)
 {
     installRecorder(QStringLiteral("xterm"));
-    qputenv("TERMINAL", "no-such-terminal-program");
-    qputenv("PATH", m_bin.toUtf8());
+    m_terminal->set("no-such-terminal-program");
+    m_path->set(m_bin.toUtf8());
     const QString directory = makeTarget(QStringLiteral("fallback"));
 
     EXPECT_TRUE(PlatformWorkspace().openTerminal(directory));
@@ -130,7 +113,7 @@ TEST_F(DesktopStandIns, TerminalFallsBackToTheCommonEmulators)
 
 TEST_F(DesktopStandIns, TerminalFailsWhenNoEmulatorExists)
 {
-    qputenv("PATH", m_bin.toUtf8());
+    m_path->set(m_bin.toUtf8());
 
     EXPECT_FALSE(PlatformWorkspace().openTerminal(makeTarget(QStringLiteral("none"))));
 }
@@ -186,14 +169,9 @@ TEST(PlatformWorkspace, ClipboardHoldsThePathAsPlainText)
 
 TEST(PlatformWorkspace, TerminalCandidatesStartWithTheUsersChoice)
 {
-    const QByteArray saved = qgetenv("TERMINAL");
-    qputenv("TERMINAL", "my-terminal");
+    const EnvironmentOverride terminal("TERMINAL", "my-terminal");
     const QStringList candidates = PlatformWorkspace::terminalCandidates();
     EXPECT_EQ(candidates.value(0), QStringLiteral("my-terminal"));
     EXPECT_EQ(candidates.value(1), QStringLiteral("x-terminal-emulator"));
     EXPECT_TRUE(candidates.contains(QStringLiteral("xterm")));
-    if (saved.isNull())
-        qunsetenv("TERMINAL");
-    else
-        qputenv("TERMINAL", saved);
 }

@@ -68,11 +68,11 @@ protected:
         DXLCLLogFile::reset();
     }
 
-    // Waits for the outcome, then gives a stray second one the time to show up.
+    // Waits for the outcome, then lets whatever was queued with it run, so that a stray second one shows up.
     const RecordingDelegate::Outcome& onlyOutcome(std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
         EXPECT_TRUE(TestSupport::waitUntil([&] { return !delegate->outcomes.empty(); }, timeout));
-        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        TestSupport::runQueuedCalls();
         EXPECT_EQ(delegate->outcomes.size(), 1u);
         if (delegate->outcomes.empty())
             delegate->outcomes.push_back({true, std::nullopt, nullptr});
@@ -393,12 +393,13 @@ TEST_F(RemoteDownloadTest, DestroyingADownloadCancelsItSilently)
     auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
     ASSERT_TRUE(server.waitForRequests(1));
     download.reset();
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(server.waitForClosedConnections(1)) << "the cancelled request lets go of its connection";
+    TestSupport::runQueuedCalls();
     EXPECT_TRUE(delegate->outcomes.empty());
 
     auto failing = RemoteDownload::initWithURL(QStringLiteral("not a url"), delegate);
     failing.reset();
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    TestSupport::runQueuedCalls();
     EXPECT_TRUE(delegate->outcomes.empty());
 }
 
