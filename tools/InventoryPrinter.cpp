@@ -1,5 +1,6 @@
 #include "InventoryPrinter.h"
 
+#include "FileNameCodec.h"
 #include "FormatArgument.h"
 #include "Formatter.h"
 #include "Localization.h"
@@ -20,6 +21,53 @@
 #include <algorithm>
 
 namespace {
+
+// JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
+QJsonValue displayedJson(const QJsonValue& value)
+{
+    if (value.isString())
+        return FileNameCodec::displayText(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& element : value.toArray())
+            array.append(displayedJson(element));
+        return array;
+    }
+    if (value.isObject()) {
+        const QJsonObject source = value.toObject();
+        QJsonObject object;
+        for (auto member = source.constBegin(); member != source.constEnd(); ++member)
+            object.insert(member.key(), displayedJson(member.value()));
+        return object;
+    }
+    return value;
+}
+
+// A text of the table on one line and readable: an undecodable byte as
+// U+FFFD, a line feed, tab or carriage return as \n, \t, \r, any other
+// control character as \xNN (below U+0080) or \u{NN}.
+QString printable(const QString& text)
+{
+    const QString shown = FileNameCodec::displayText(text);
+    QString escaped;
+    escaped.reserve(shown.size());
+    for (const QChar character : shown) {
+        const char16_t code = character.unicode();
+        if (code == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (code == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (code == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (character.category() != QChar::Other_Control)
+            escaped += character;
+        else if (code < 0x80)
+            escaped += QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+        else
+            escaped += QStringLiteral("\\u{") + QString::number(code, 16).toUpper() + u'}';
+    }
+    return escaped;
+}
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {
@@ -131,7 +179,12 @@ QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& m
 // Rows of cells printed in columns as wide as their widest cell.
 class TextTable {
 public:
-    void addRow(QStringList cells) { m_rows.append(std::move(cells)); }
+    void addRow(QStringList cells)
+    {
+        for (QString& cell : cells)
+            cell = printable(cell);
+        m_rows.append(std::move(cells));
+    }
 
     QString render(const QString& indent) const
     {
@@ -192,9 +245,9 @@ QStringList containerCells(const std::shared_ptr<TWSimulatorDataContainer>& cont
 QString deviceText(const TWSimulatorDevice& device)
 {
     QString text = Formatter::format("%@ (%@, %@)  UID %@\n  set %@  state %@\n  %@\n",
-                                     device.deviceName().value_or(none()), device.deviceRunTime(), device.deviceType(),
-                                     device.deviceUID(), device.deviceSetName(), device.stateName().value_or(none()),
-                                     device.path());
+                                     printable(device.deviceName().value_or(none())), printable(device.deviceRunTime()),
+                                     printable(device.deviceType()), printable(device.deviceUID()),
+                                     device.deviceSetName(), device.stateName().value_or(none()), printable(device.path()));
     if (device.countOfApplications() == 0)
         return text + QStringLiteral("  No applications\n");
 
@@ -225,12 +278,13 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     QJsonArray setArray;
     for (const TWDeviceSet& deviceSet : deviceSets)
         setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
-    const QJsonObject head{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}};
+    const QJsonValue head = displayedJson(
+        QJsonObject{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}});
     const bool indented = format == QJsonDocument::Indented;
 
     // The devices are written one at a time, so that the whole document never
     // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
-    QByteArray text = QJsonDocument(head).toJson(format);
+    QByteArray text = QJsonDocument(head.toObject()).toJson(format);
     text.truncate(text.lastIndexOf('}'));
     while (text.endsWith('\n') || text.endsWith(' '))
         text.chop(1);
@@ -239,7 +293,7 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     const PackageJsonMemo memo = packageJsonOf(devices);
     const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
-        return QJsonDocument(deviceJson(*device, memo)).toJson(format);
+        return QJsonDocument(displayedJson(deviceJson(*device, memo)).toObject()).toJson(format);
     };
     for (std::size_t first = 0; first < devices.size(); first += batchSize) {
         const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
@@ -261,7 +315,7 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
 {
-    QString text = Formatter::format("%@ simulator devices in %@\n", devices.size(), basePath);
+    QString text = Formatter::format("%@ simulator devices in %@\n", devices.size(), printable(basePath));
     for (const auto& device : devices)
         text += u'\n' + deviceText(*device);
     return text;

@@ -1,3 +1,4 @@
+#include "ExactFileTree.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -44,6 +46,7 @@ ToolRun runInventory(const QStringList& arguments)
 class InventoryToolTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
+    void TearDown() override { ExactFileTree::remove(home.devicesPath()); }
 
     // Two devices; the newer runtime's device holds an application with a marked data container
     // and a downloaded package, the older one an unreadable bundle.
@@ -290,6 +293,38 @@ TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
                                     QStringLiteral("com.example.app"), QStringLiteral("DATA-1"), QStringLiteral("1.5 Kb"),
                                     QStringLiteral("2016-05-12 09:41:07 +0000"), QStringLiteral("com.example.app 2016.xcappdata")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
+{
+    home.addDevice(QStringLiteral("DEVICE"),
+                   SimulatorHome::deviceInfo(QStringLiteral("Two\nLines\x1b[31m"), QStringLiteral("UID\t1"),
+                                             QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    home.addApplication(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Name\r\u0085\u007f")));
+    const QByteArray device = QFile::encodeName(home.devicesPath() + QStringLiteral("/DEVICE"));
+    ASSERT_EQ(::rename(device.constData(), (device + "-caf\xe9\n").constData()), 0);
+
+    const ToolRun text = runInventory({});
+    ASSERT_EQ(text.exitCode, 0) << text.standardError.toStdString();
+    const QString output = QString::fromUtf8(text.standardOutput);
+    EXPECT_TRUE(output.contains(QStringLiteral("Two\\nLines\\x1B[31m (9.3, iPhone-6s)  UID UID\\t1\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(home.devicesPath() + QStringLiteral("/DEVICE-caf\ufffd\\n\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
+    EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
+                 || text.standardOutput.contains('\t'));
+    EXPECT_EQ(output.count(u'\n'), 6) << output.toStdString();
+
+    const ToolRun json = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
+    QJsonParseError error;
+    const QJsonObject inventory = QJsonDocument::fromJson(json.standardOutput, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.standardOutput.toStdString();
+    const QJsonObject listed = inventory.value(QStringLiteral("devices")).toArray()[0].toObject();
+    EXPECT_EQ(listed.value(QStringLiteral("identifier")).toString(), QStringLiteral("DEVICE-caf\ufffd\n"));
+    EXPECT_EQ(listed.value(QStringLiteral("name")).toString(), QStringLiteral("Two\nLines\x1b[31m"));
+    EXPECT_EQ(listed.value(QStringLiteral("applicationCount")).toInt(), 1);
+    EXPECT_FALSE(json.standardOutput.contains("\\udc"));
 }
 
 TEST_F(InventoryToolTest, ApplicationsNameTheirContainerSourceAndAppGroups)

@@ -9,7 +9,8 @@
 
 // The desktop around the program: the file manager, a terminal, the
 // clipboard and the web browser. The program reaches them only through the
-// shared instance, which tests replace with a recording one.
+// shared instance, which tests replace with a recording one. Paths are
+// FileNameCodec texts, so a name that is not UTF-8 reaches its directory.
 class Workspace : public Installable<Workspace> {
 public:
     virtual ~Workspace() = default;
