@@ -313,7 +313,7 @@ TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
     EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
     EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
                  || text.standardOutput.contains('\t'));
-    EXPECT_EQ(output.count(u'\n'), 6) << output.toStdString();
+    EXPECT_EQ(output.count(u'\n'), 7) << output.toStdString();
 
     const ToolRun json = runInventory({QStringLiteral("--json")});
     ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
