@@ -3,6 +3,7 @@
 #include "ui_Preferences.h"
 
 #include "TWAppGlobal.h"
+#include "TWDeviceSet.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
 
@@ -13,12 +14,6 @@
 
 #include <QProcess>
 
-namespace {
-
-// Whether the preview and test device sets are listed (bool; absent means yes).
-const QString showAdditionalDeviceSetsKey = QStringLiteral("kShowAdditionalDeviceSets");
-
-}
 
 PreferenceViewController::PreferenceViewController(QWidget* parent)
     : ViewController(parent)
@@ -53,7 +48,7 @@ void PreferenceViewController::loadDeviceSets()
     m_showAdditionalDeviceSets = findChild<QAbstractButton*>(QStringLiteral("showAdditionalDeviceSets"));
     if (!m_showAdditionalDeviceSets)
         return;
-    const QVariant stored = UserDefaults::standardUserDefaults().objectForKey(showAdditionalDeviceSetsKey);
+    const QVariant stored = UserDefaults::standardUserDefaults().objectForKey(kShowAdditionalDeviceSets);
     m_showAdditionalDeviceSets->setChecked(stored.isValid() ? stored.toBool() : true);
     connect(m_showAdditionalDeviceSets, &QAbstractButton::clicked, this, &PreferenceViewController::toggleAdditionalDeviceSets);
 }
@@ -104,7 +99,7 @@ void PreferenceViewController::toggleAdditionalDeviceSets()
     if (!m_showAdditionalDeviceSets)
         return;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(m_showAdditionalDeviceSets->isChecked(), showAdditionalDeviceSetsKey);
+    defaults.setObject(m_showAdditionalDeviceSets->isChecked(), kShowAdditionalDeviceSets);
     defaults.synchronize();
     if (const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer())
         organizer->refreshAll();
