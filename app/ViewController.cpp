@@ -9,6 +9,7 @@
 #include "TWDataSourceTable.h"
 #include "TWNotifications.h"
 #include "TWPropertyListValue.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
@@ -16,6 +17,7 @@
 
 #include "DXLCLLogFile.h"
 #include "FileManager.h"
+#include "FileNameCodec.h"
 #include "Formatter.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -27,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -38,12 +41,15 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +98,18 @@ void layOutColumns(QTableView* table, int stretchingColumn, const QList<std::pai
 QString countText(std::size_t count, const QString& one, const QString& many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+// The group of that identifier among the groups, otherwise the first; none without groups.
+std::shared_ptr<const TWSimulatorAppGroup> chosenAppGroup(const TWSimulatorApplication::AppGroupList& groups,
+                                                          const std::optional<QString>& identifier)
+{
+    const auto chosen = std::find_if(groups.begin(), groups.end(), [&identifier](const std::shared_ptr<const TWSimulatorAppGroup>& group) {
+        return group->identifier() == identifier;
+    });
+    if (chosen != groups.end())
+        return *chosen;
+    return groups.empty() ? nullptr : groups.front();
 }
 
 void fixRowHeight(QTableView* table, int height)
@@ -146,10 +164,12 @@ void ViewController::viewDidLoad()
     }
     configureTables();
     configureFilter();
+    configureAppGroups();
     connectButtons();
     nameSplitterHandles();
 
-    for (QAbstractButton* button : {m_deviceTerminalButton, m_appTerminalButton, m_dataTerminalButton, m_downloadTerminalButton}) {
+    for (QAbstractButton* button :
+         {m_deviceTerminalButton, m_appTerminalButton, m_dataTerminalButton, m_downloadTerminalButton, m_groupTerminalButton}) {
         if (button)
             button->setHidden(false);
     }
@@ -185,6 +205,10 @@ void ViewController::connectOutlets()
     outlet(m_downloadTerminalButton, QStringLiteral("downloadTerminalButton"));
     outlet(m_downloadClipboardButton, QStringLiteral("downloadClipboardButton"));
     outlet(m_downloadFinderButton, QStringLiteral("downloadFinderButton"));
+    outlet(m_appGroups, QStringLiteral("appGroups"));
+    outlet(m_groupFinderButton, QStringLiteral("groupFinderButton"));
+    outlet(m_groupTerminalButton, QStringLiteral("groupTerminalButton"));
+    outlet(m_groupClipboardButton, QStringLiteral("groupClipboardButton"));
     outlet(m_filterField, QStringLiteral("filterField"));
     outlet(m_filterCount, QStringLiteral("filterCount"));
 
@@ -234,6 +258,9 @@ void ViewController::connectButtons()
         {m_downloadFinderButton, &ViewController::openInFinder},
         {m_downloadTerminalButton, &ViewController::openInTerminal},
         {m_downloadClipboardButton, &ViewController::copyToClipboard},
+        {m_groupFinderButton, &ViewController::openInFinder},
+        {m_groupTerminalButton, &ViewController::openInTerminal},
+        {m_groupClipboardButton, &ViewController::copyToClipboard},
     };
     for (const auto& entry : actions) {
         QAbstractButton* const button = entry.first;
@@ -248,7 +275,8 @@ void ViewController::configureTables()
     if (m_simTableView) {
         fixRowHeight(m_simTableView, m_dataSourceDevices->heightOfRow(0));
         layOutColumns(m_simTableView, TWDataSourceDevices::NameColumn,
-                      {{TWDataSourceDevices::ApplicationsColumn, 110}, {TWDataSourceDevices::RuntimeColumn, 100}});
+                      {{TWDataSourceDevices::ApplicationsColumn, 110}, {TWDataSourceDevices::RuntimeColumn, 100},
+                       {TWDataSourceDevices::SetColumn, 80}, {TWDataSourceDevices::StateColumn, 100}});
     }
     if (m_appTableView) {
         fixRowHeight(m_appTableView, m_dataSourceApplications->heightOfRow(0));
@@ -291,6 +319,20 @@ void ViewController::configureFilter()
     connect(m_filterField, &QLineEdit::textChanged, this, &ViewController::setFilterText);
 }
 
+void ViewController::configureAppGroups()
+{
+    if (!m_appGroups)
+        return;
+    // Filling the choice in syncData blocks its signals, so only a choice of the user (or a test) is stored.
+    connect(m_appGroups, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QString identifier = m_appGroups->itemData(index).toString();
+        if (identifier.isEmpty())
+            return;
+        m_selectedAppGroupIdentifier = identifier;
+        queue(&ViewController::syncData);
+    });
+}
+
 void ViewController::nameSplitterHandles()
 {
     const QList<std::pair<QString, QString>> handles = {
@@ -327,6 +369,12 @@ std::shared_ptr<TWSimulatorDataContainer> ViewController::selectedDataContainer(
     return application ? application->dataContainer() : nullptr;
 }
 
+std::shared_ptr<const TWSimulatorAppGroup> ViewController::selectedAppGroup() const
+{
+    const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
+    return application ? chosenAppGroup(application->appGroups(), m_selectedAppGroupIdentifier) : nullptr;
+}
+
 std::shared_ptr<TWSimulatorDataContainer> ViewController::selectedDownloadDataContainer() const
 {
     const int row = selectedModelRow(m_downloadTableView);
@@ -357,9 +405,22 @@ void ViewController::organizerChanged()
     }
     queue(&ViewController::reloadDeviceTable);
     queue(&ViewController::reloadApplicationTable);
+    followRescannedDownloads();
     applicationRefresh();
     // Counting a whole inventory takes milliseconds: in a pass of its own, after the tables are drawn.
     m_scanResultTimer.start();
+}
+
+// Once an application was chosen, the download table shows its packages as the
+// latest scan found them, so a package dropped into Downloads shows by itself.
+void ViewController::followRescannedDownloads()
+{
+    if (!m_dataSourceDownload->downloadContainers())
+        return;
+    const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
+    if (application)
+        application->findDownloadContainers();
+    m_dataSourceDownload->changeApplication(application);
 }
 
 // The row becomes a device only through the list the table was drawn from: a
@@ -416,6 +477,7 @@ void ViewController::syncData()
 
     syncDevice(device);
     syncApplication(application);
+    syncAppGroups(application);
     for (QWidget* widget : {m_downloadFinderButton, m_downloadClipboardButton, m_downloadTerminalButton})
         enable(widget, package != nullptr);
     syncDataContainer(container);
@@ -454,6 +516,44 @@ void ViewController::syncApplication(const std::shared_ptr<TWSimulatorApplicatio
                             static_cast<QWidget*>(m_appUUID), static_cast<QWidget*>(m_appFinderButton),
                             static_cast<QWidget*>(m_appClipboardButton), static_cast<QWidget*>(m_appTerminalButton)})
         enable(widget, application != nullptr);
+}
+
+void ViewController::syncAppGroups(const std::shared_ptr<TWSimulatorApplication>& application)
+{
+    const TWSimulatorApplication::AppGroupList none;
+    const TWSimulatorApplication::AppGroupList& groups = application ? application->appGroups() : none;
+    const std::shared_ptr<const TWSimulatorAppGroup> chosen = chosenAppGroup(groups, m_selectedAppGroupIdentifier);
+    if (m_appGroups) {
+        const QSignalBlocker quiet(m_appGroups);
+        fillAppGroupChoice(groups);
+        if (chosen)
+            m_appGroups->setCurrentIndex(m_appGroups->findData(chosen->identifier()));
+        m_appGroups->setAccessibleDescription(
+            chosen ? QString() : application ? tr("The application has no app groups") : tr("No application selected"));
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(m_appGroups), static_cast<QWidget*>(m_groupFinderButton),
+                            static_cast<QWidget*>(m_groupTerminalButton), static_cast<QWidget*>(m_groupClipboardButton)})
+        enable(widget, chosen != nullptr);
+}
+
+void ViewController::fillAppGroupChoice(const TWSimulatorApplication::AppGroupList& groups)
+{
+    QStringList identifiers;
+    for (const std::shared_ptr<const TWSimulatorAppGroup>& group : groups)
+        identifiers << group->identifier();
+    QStringList shown;
+    for (int index = 0; index < m_appGroups->count(); ++index)
+        shown << m_appGroups->itemData(index).toString();
+    // The same groups stay as they are, so an open choice is not disturbed by a sync.
+    if (!groups.empty() && shown == identifiers)
+        return;
+    m_appGroups->clear();
+    for (const std::shared_ptr<const TWSimulatorAppGroup>& group : groups) {
+        m_appGroups->addItem(group->identifier(), group->identifier());
+        m_appGroups->setItemData(m_appGroups->count() - 1, FileNameCodec::displayText(group->directory()), Qt::ToolTipRole);
+    }
+    if (groups.empty())
+        m_appGroups->addItem(placeholder());
 }
 
 void ViewController::syncDataContainer(const std::shared_ptr<TWSimulatorDataContainer>& container)
@@ -636,6 +736,9 @@ std::optional<QString> ViewController::directoryPathForIdenfier(const QString& i
     } else if (identifier.startsWith(u"download")) {
         const std::shared_ptr<TWSimulatorDataContainer> package = selectedDownloadDataContainer();
         path = package ? package->containerDirectory() : QString();
+    } else if (identifier.startsWith(u"group")) {
+        const std::shared_ptr<const TWSimulatorAppGroup> group = selectedAppGroup();
+        path = group ? group->directory() : QString();
     }
     if (path.isEmpty())
         return std::nullopt;

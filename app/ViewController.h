@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HelpViewController;
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -23,6 +25,7 @@ class TWDataSourceDevices;
 class TWDataSourceDownloads;
 class TWDataSourceFilter;
 class TWDataSourceTable;
+class TWSimulatorAppGroup;
 class TWSimulatorApplication;
 class TWSimulatorDataContainer;
 class TWSimulatorDevice;
@@ -74,6 +77,9 @@ public:
     std::shared_ptr<TWSimulatorApplication> selectedApplication() const;
     std::shared_ptr<TWSimulatorDataContainer> selectedDataContainer() const;
     std::shared_ptr<TWSimulatorDataContainer> selectedDownloadDataContainer() const;
+    // The chosen app group of the selected application: the one last chosen when the application
+    // has it (kept by identifier, so it survives a rescan), otherwise its first; none without groups.
+    std::shared_ptr<const TWSimulatorAppGroup> selectedAppGroup() const;
 
     void organizerChanged();
     void deviceChanged();
@@ -102,7 +108,7 @@ public:
     void openFolderOfRow(QTableView* table, int row);
 
     // The directory the identifier's area word ("data", "device", "application",
-    // "download") names in the current selection; absent when there is none.
+    // "download", "group") names in the current selection; absent when there is none.
     std::optional<QString> directoryPathForIdenfier(const QString& identifier) const;
     // The folder menu commands: the object is the action identifier.
     void executeAction(const QVariant& identifier);
@@ -142,6 +148,7 @@ private:
     void connectButtons();
     void configureTables();
     void configureFilter();
+    void configureAppGroups();
     void configureRowActions(QTableView* table);
     void nameSplitterHandles();
 
@@ -166,11 +173,15 @@ private:
     void reloadDeviceTable();
     void reloadApplicationTable();
     void reloadDownloadTable();
+    void followRescannedDownloads();
     // Selects a row without announcing it: the stored selection already says what it shows.
     void selectRowQuietly(QTableView* table, int row);
 
     void syncDevice(const std::shared_ptr<TWSimulatorDevice>& device);
     void syncApplication(const std::shared_ptr<TWSimulatorApplication>& application);
+    void syncAppGroups(const std::shared_ptr<TWSimulatorApplication>& application);
+    // The group choice lists the groups by identifier, or the placeholder when there are none.
+    void fillAppGroupChoice(const std::vector<std::shared_ptr<const TWSimulatorAppGroup>>& groups);
     void syncDataContainer(const std::shared_ptr<TWSimulatorDataContainer>& container);
 
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
@@ -201,6 +212,10 @@ private:
     QPointer<QAbstractButton> m_downloadTerminalButton;
     QPointer<QAbstractButton> m_downloadClipboardButton;
     QPointer<QAbstractButton> m_downloadFinderButton;
+    QPointer<QComboBox> m_appGroups;
+    QPointer<QAbstractButton> m_groupFinderButton;
+    QPointer<QAbstractButton> m_groupTerminalButton;
+    QPointer<QAbstractButton> m_groupClipboardButton;
     QPointer<QLineEdit> m_filterField;
     QPointer<QLabel> m_filterCount;
     QPointer<QStatusBar> m_statusBar;
@@ -215,6 +230,7 @@ private:
 
     std::optional<QString> m_selectedDeviceUID;
     std::optional<QString> m_selectedApplicationIdentifier;
+    std::optional<QString> m_selectedAppGroupIdentifier;
 
     QList<QMetaObject::Connection> m_selectionConnections;
     bool m_selectingQuietly = false;

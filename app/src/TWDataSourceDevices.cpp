@@ -2,6 +2,7 @@
 
 #include "TWAppGlobal.h"
 #include "TWDataSourceFilter.h"
+#include "TWDeviceSet.h"
 #include "TWNotifications.h"
 #include "TWPropertyListValue.h"
 #include "TWSimulatorApplication.h"
@@ -13,12 +14,21 @@
 #include "NotificationCenter.h"
 #include "QueuedCallThread.h"
 
+#include <QFont>
 #include <QSize>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <utility>
 
 namespace {
+
+// The simulator's "state" value of a running device.
+constexpr int kStateBooted = 3;
+
+bool isBooted(const TWSimulatorDevice& device)
+{
+    return device.state() == kStateBooted;
+}
 
 // An image resource of the application by its name.
 QIcon imageNamed(const QString& name)
@@ -46,7 +56,17 @@ std::unique_ptr<TWDataSourceDevices> TWDataSourceDevices::dataSourceForOrganizer
 
 QStringList TWDataSourceDevices::searchFields(const TWSimulatorDevice& device)
 {
-    return {device.deviceName().value_or(QString()), device.deviceUID(), device.deviceType(), device.deviceRunTime()};
+    return {device.deviceName().value_or(QString()), device.deviceUID(), device.deviceType(), device.deviceRunTime(),
+            titleOfDeviceSet(device.deviceSetName()), device.stateName().value_or(QString())};
+}
+
+QString TWDataSourceDevices::titleOfDeviceSet(const QString& name)
+{
+    if (name == TWDeviceSet::kPreviews)
+        return tr("Previews");
+    if (name == TWDeviceSet::kTests)
+        return tr("Tests");
+    return tr("Devices");
 }
 
 TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> organizer, QObject* parent)
@@ -118,6 +138,13 @@ QVariant TWDataSourceDevices::data(const QModelIndex& index, int role) const
         if (index.column() == NameColumn)
             return device->isIphone() ? m_iphoneImage : m_ipadImage;
         return {};
+    case Qt::FontRole:
+        if (index.column() == StateColumn && isBooted(*device)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     case Qt::ToolTipRole:
         return device->deviceUID();
     case TWDataSourceFilter::SearchKeyRole:
@@ -140,6 +167,10 @@ QVariant TWDataSourceDevices::headerData(int section, Qt::Orientation orientatio
         return tr("Applications");
     case RuntimeColumn:
         return tr("Runtime");
+    case SetColumn:
+        return tr("Set");
+    case StateColumn:
+        return tr("State");
     default:
         return {};
     }
@@ -202,6 +233,10 @@ QString TWDataSourceDevices::textForColumn(int column, const TWSimulatorDevice& 
     }
     case RuntimeColumn:
         return device.deviceRunTime();
+    case SetColumn:
+        return titleOfDeviceSet(device.deviceSetName());
+    case StateColumn:
+        return device.stateName().value_or(QString());
     default:
         return {};
     }

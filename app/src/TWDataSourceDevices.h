@@ -15,19 +15,22 @@ class TWSimulatorOrganizer;
 // The device table: one row per device of the organizer's list, in the list's
 // order. The rows are the list as of the last reload, so that the table never
 // sees the list change under it; a rescan shows once the table is reloaded.
-// A row's search key holds the device's name, UDID, type and runtime and the
-// names (display name and bundle name) and identifiers of its applications,
-// so a filter for an application keeps the devices that have it.
+// A row's search key holds the device's name, UDID, type, runtime, set and
+// state and the names (display name and bundle name) and identifiers of its
+// applications, so a filter for an application keeps the devices that have it.
+// A booted device's state is drawn in bold.
 class TWDataSourceDevices : public TWDataSourceTable {
     Q_OBJECT
 
 public:
     // The columns, as the table and the window address them.
-    enum Column { NameColumn, ApplicationsColumn, RuntimeColumn, ColumnCount };
+    enum Column { NameColumn, ApplicationsColumn, RuntimeColumn, SetColumn, StateColumn, ColumnCount };
 
     static std::unique_ptr<TWDataSourceDevices> dataSourceForOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer);
-    // The device's own fields in a search key: name, UDID, type, runtime.
+    // The device's own fields in a search key: name, UDID, type, runtime, set, state.
     static QStringList searchFields(const TWSimulatorDevice& device);
+    // The title of a device set's name: "Devices", "Previews" or "Tests".
+    static QString titleOfDeviceSet(const QString& name);
 
     explicit TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> organizer, QObject* parent = nullptr);
 

@@ -26,6 +26,7 @@ const QStringList MainWindowTest::kButtons = {
     QStringLiteral("appTerminalButton"), QStringLiteral("appFinderButton"), QStringLiteral("appClipboardButton"),
     QStringLiteral("dataTerminalButton"), QStringLiteral("dataFinderButton"), QStringLiteral("dataClipboardButton"),
     QStringLiteral("downloadTerminalButton"), QStringLiteral("downloadClipboardButton"), QStringLiteral("downloadFinderButton"),
+    QStringLiteral("groupTerminalButton"), QStringLiteral("groupFinderButton"), QStringLiteral("groupClipboardButton"),
 };
 
 const QStringList MainWindowTest::kFields = {

@@ -64,7 +64,7 @@ protected:
 
     QString devicePath(const QString& uid) const { return home.devicesPath() + u'/' + uid; }
 
-    // The twelve folder buttons and the ten detail fields, by outlet name.
+    // The fifteen folder buttons and the ten detail fields, by outlet name.
     static const QStringList kButtons;
     static const QStringList kFields;
 

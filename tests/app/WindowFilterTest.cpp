@@ -132,7 +132,8 @@ TEST_F(WindowFilterTest, TabFollowsTheReadingOrder)
         QStringLiteral("filterField"), QStringLiteral("simTableView"), QStringLiteral("appTableView"),
         QStringLiteral("deviceFinderButton"), QStringLiteral("deviceTerminalButton"), QStringLiteral("deviceClipboardButton"),
         QStringLiteral("appFinderButton"), QStringLiteral("appTerminalButton"), QStringLiteral("appClipboardButton"),
-        QStringLiteral("dataFinderButton"), QStringLiteral("dataTerminalButton"), QStringLiteral("dataClipboardButton"),
+        QStringLiteral("appGroups"), QStringLiteral("groupFinderButton"), QStringLiteral("groupTerminalButton"),
+        QStringLiteral("groupClipboardButton"), QStringLiteral("dataFinderButton"), QStringLiteral("dataTerminalButton"), QStringLiteral("dataClipboardButton"),
         QStringLiteral("downloadTableView"), QStringLiteral("downloadFinderButton"), QStringLiteral("downloadTerminalButton"),
         QStringLiteral("downloadClipboardButton"),
     };

@@ -107,7 +107,7 @@ TEST(TWDataSourceDevices, WithoutAnOrganizerTheTableIsEmpty)
     QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     EXPECT_EQ(source->rowCount(), 0);
-    EXPECT_EQ(source->columnCount(), 3);
+    EXPECT_EQ(source->columnCount(), 5);
     EXPECT_EQ(source->heightOfRow(5), 20);
 }
 
