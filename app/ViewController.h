@@ -44,7 +44,8 @@ class TWSimulatorOrganizer;
 //
 // The selection is kept as two strings and resolved against the current
 // inventory on every use, so a rescan that replaces every model object keeps
-// it. Table reloads and syncData are always queued onto the main thread.
+// it; so is the chosen app group of the application (the area word "group"
+// of the folder actions), by its identifier. Table reloads and syncData are always queued onto the main thread.
 // The filter field narrows the device and application tables; the status bar
 // of the window shows a refresh running, its result, and what could not be
 // done (an unreadable devices directory, a refused authorization, a file
