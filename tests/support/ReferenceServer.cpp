@@ -25,6 +25,10 @@ QString modeName(ReferenceServer::Mode mode)
         return QStringLiteral("reset");
     case ReferenceServer::Mode::Large:
         return QStringLiteral("large");
+    case ReferenceServer::Mode::Chunked:
+        return QStringLiteral("chunked");
+    case ReferenceServer::Mode::Trickle:
+        return QStringLiteral("trickle");
     case ReferenceServer::Mode::Normal:
         break;
     }
@@ -112,6 +116,7 @@ void ReferenceServer::respond(const QString& path, const Response& response)
         {QStringLiteral("body_base64"), QString::fromLatin1(response.body.toBase64())},
         {QStringLiteral("mode"), modeName(response.mode)},
         {QStringLiteral("size"), response.size},
+        {QStringLiteral("interval"), static_cast<double>(response.interval.count()) / 1000.0},
     };
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     const std::optional<QByteArray> answer = nextControlLine(std::chrono::seconds(10));
@@ -135,6 +140,17 @@ bool ReferenceServer::waitForRequests(qsizetype count, std::chrono::milliseconds
         timeout);
 }
 
+bool ReferenceServer::waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout)
+{
+    return TestSupport::waitUntil(
+        [&] {
+            m_process.waitForReadyRead(0);
+            readLines();
+            return m_closedConnections >= count;
+        },
+        timeout);
+}
+
 void ReferenceServer::readLines()
 {
     m_buffer += m_process.readAllStandardOutput();
@@ -143,8 +159,11 @@ void ReferenceServer::readLines()
         const QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        if (object.value(QStringLiteral("event")).toString() == QStringLiteral("request"))
+        const QString event = object.value(QStringLiteral("event")).toString();
+        if (event == QStringLiteral("request"))
             m_requests.append(requestFromJson(object));
+        else if (event == QStringLiteral("closed"))
+            ++m_closedConnections;
         else
             m_controlLines.append(line);
     }

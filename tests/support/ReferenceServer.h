@@ -27,7 +27,11 @@ public:
         QByteArray header(const QByteArray& name) const;
     };
 
-    enum class Mode { Normal, Silent, Reset, Large };
+    // How a path answers: Normal sends the body; Silent never answers; Reset
+    // sends half the body and resets the connection; Large sends size bytes
+    // of "x" after a Content-Length that says so, Chunked without one;
+    // Trickle announces size bytes and sends one "x" every interval.
+    enum class Mode { Normal, Silent, Reset, Large, Chunked, Trickle };
 
     struct Response {
         int status = 200;
@@ -35,6 +39,7 @@ public:
         QByteArray body;
         Mode mode = Mode::Normal;
         qint64 size = 0;
+        std::chrono::milliseconds interval = std::chrono::seconds(1);
     };
 
     ReferenceServer();
@@ -54,6 +59,8 @@ public:
     QList<Request> requests();
     // Runs the event loop until at least that many requests were recorded.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs the event loop until the server has seen at least that many connections end.
+    bool waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     void readLines();
@@ -63,5 +70,6 @@ private:
     quint16 m_port = 0;
     QByteArray m_buffer;
     QList<Request> m_requests;
+    qsizetype m_closedConnections = 0;
     QList<QByteArray> m_controlLines;
 };

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-URLRequest::URLRequest(QUrl url)
+URLRequest::URLRequest(QUrl url, RequestLimits limits)
     : m_url(std::move(url))
+    , m_limits(limits)
 {
 }
 
@@ -34,5 +35,12 @@ QNetworkRequest URLRequest::networkRequest() const
         request.setRawHeader(header.first, header.second);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // One access manager serves every request of a thread: nothing one reply
+    // set (a cookie, credentials) may travel with the next request.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    // RemoteDownload allows each redirect itself, and only to the same origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     return request;
 }
