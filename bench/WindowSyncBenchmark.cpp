@@ -8,31 +8,20 @@
 // window includes the paint its updates asked for.
 // `--home DIR` uses an existing home; the other arguments go to Google Benchmark.
 
-#include "AppDelegate.h"
 #include "BenchmarkHome.h"
 #include "BenchmarkSamples.h"
-#include "MainWindow.h"
-#include "TWNotifications.h"
+#include "BenchmarkWindow.h"
+#include "Heartbeat.h"
 #include "TWSimulatorOrganizer.h"
-#include "ViewController.h"
-
-#include "MainThread.h"
-#include "NotificationCenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTableView>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -45,109 +34,7 @@ const char* const kRepaintName = "Repaint";
 const char* const kSyncName = "RescanToSyncedWindow";
 const char* const kIdleName = "IdleHeartbeat";
 
-// A 1 ms timer on the main thread that remembers the longest gap between two beats.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestGap = std::max(m_longestGap, now - m_lastBeat);
-            m_lastBeat = now;
-        });
-    }
-
-    void start()
-    {
-        m_clock.start();
-        m_lastBeat = 0;
-        m_longestGap = 0;
-        m_timer.start();
-    }
-
-    // The longest gap in milliseconds, counting the time since the last beat.
-    double stop()
-    {
-        m_timer.stop();
-        m_longestGap = std::max(m_longestGap, m_clock.nsecsElapsed() - m_lastBeat);
-        return double(m_longestGap) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastBeat = 0;
-    qint64 m_longestGap = 0;
-};
-
-// Runs the event loop until the condition holds.
-void runUntil(const std::function<bool()>& condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-// The running program: delegate, main window and the notification that ends a scan.
-class RunningWindow {
-public:
-    RunningWindow()
-    {
-        // Observed before the window's controller, so the clock starts as the notification arrives.
-        NotificationCenter::defaultCenter()->addObserver(&m_context, kNotifyOrganizerListChanged,
-                                                         [this](const QVariant&) {
-                                                             m_notified.start();
-                                                             ++m_scans;
-                                                         });
-        m_window.emplace();
-        m_delegate.setViewController(m_window->viewController());
-        m_delegate.connectMenuBar(m_window->menuBar());
-        m_delegate.applicationDidFinishLaunching();
-        // Queued behind the controller's own reactions to every scan: the window's updates are then done.
-        NotificationCenter::defaultCenter()->addObserver(&m_context, kNotifyOrganizerListChanged, [this](const QVariant&) {
-            MainThread::perform([this] { MainThread::perform([this] { finishSync(); }); });
-        });
-        m_window->show();
-        runUntil([this] { return m_synced >= 1; });
-        select(QStringLiteral("simTableView"), 0);
-        select(QStringLiteral("appTableView"), 0);
-        select(QStringLiteral("downloadTableView"), 0);
-    }
-
-    MainWindow& window() { return *m_window; }
-    std::shared_ptr<TWSimulatorOrganizer> organizer() const { return m_delegate.organizer(); }
-    int scans() const { return m_scans; }
-    int synced() const { return m_synced; }
-    // Milliseconds from the last notification to the end of the window's update.
-    double lastSyncMs() const { return m_lastSyncMs; }
-
-private:
-    void finishSync()
-    {
-        // The paint the updates asked for, done now instead of in a later pass.
-        QCoreApplication::sendPostedEvents(&*m_window, QEvent::UpdateRequest);
-        m_lastSyncMs = double(m_notified.nsecsElapsed()) / 1e6;
-        ++m_synced;
-    }
-
-    void select(const QString& table, int row)
-    {
-        m_window->findChild<QTableView*>(table)->selectRow(row);
-        for (int pass = 0; pass < 10; ++pass)
-            QCoreApplication::processEvents();
-    }
-
-    QObject m_context;
-    AppDelegate m_delegate;
-    std::optional<MainWindow> m_window;
-    QElapsedTimer m_notified;
-    int m_scans = 0;
-    int m_synced = 0;
-    double m_lastSyncMs = 0;
-};
-
-void registerBenchmarks(RunningWindow& running)
+void registerBenchmarks(BenchmarkWindow& running)
 {
     benchmark::RegisterBenchmark(kRepaintName, [&running](benchmark::State& state) {
         for (auto _ : state)
@@ -166,12 +53,12 @@ void registerBenchmarks(RunningWindow& running)
             running.organizer()->refreshAll();
             runUntil([&] { return running.synced() > synced; });
             longestStall = std::max(longestStall, heartbeat.stop());
-            scanMs = double(refresh.nsecsElapsed()) / 1e6 - running.lastSyncMs();
+            scanMs = static_cast<double>(refresh.nsecsElapsed()) / 1e6 - running.lastSyncMs();
             state.SetIterationTime(running.lastSyncMs() / 1e3);
         }
         state.counters["stall_ms"] = longestStall;
         state.counters["scan_ms"] = scanMs;
-        state.counters["devices"] = double(running.organizer()->count());
+        state.counters["devices"] = static_cast<double>(running.organizer()->count());
     })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
     benchmark::RegisterBenchmark(kIdleName, [](benchmark::State& state) {
@@ -227,7 +114,10 @@ int main(int argc, char** argv)
     if (!BenchmarkHome::initializeBenchmark(argc, argv, {"--benchmark_repetitions=5"}))
         return 1;
 
-    RunningWindow running;
+    BenchmarkWindow running;
+    running.select(QStringLiteral("simTableView"), 0);
+    running.select(QStringLiteral("appTableView"), 0);
+    running.select(QStringLiteral("downloadTableView"), 0);
     registerBenchmarks(running);
     BenchmarkSamples reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AppDelegate.h"
+#include "MainWindow.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TWSimulatorOrganizer;
+
+// Runs the event loop until the condition holds.
+void runUntil(const std::function<bool()>& condition);
+
+// The running program for a benchmark: delegate, main window and the
+// notification that ends a scan, started and shown with a first scan done.
+class BenchmarkWindow {
+public:
+    BenchmarkWindow();
+
+    MainWindow& window() { return *m_window; }
+    AppDelegate& delegate() { return m_delegate; }
+    std::shared_ptr<TWSimulatorOrganizer> organizer() const { return m_delegate.organizer(); }
+    int scans() const { return m_scans; }
+    int synced() const { return m_synced; }
+    // Milliseconds from the last notification to the end of the window's update.
+    double lastSyncMs() const { return m_lastSyncMs; }
+
+    // Selects a row of the named table and lets the window react to it.
+    void select(const QString& table, int row);
+    // Starts a refresh and returns once the window has followed it.
+    void refreshAndWait();
+
+private:
+    void finishSync();
+
+    QObject m_context;
+    AppDelegate m_delegate;
+    std::optional<MainWindow> m_window;
+    QElapsedTimer m_notified;
+    int m_scans = 0;
+    int m_synced = 0;
+    double m_lastSyncMs = 0;
+};
