@@ -15,11 +15,6 @@
 
 namespace {
 
-// Qt's own buffer between the socket and readyRead: bounded, so that a body
-// arriving faster than this thread reads it waits in the socket instead of
-// in memory.
-constexpr qint64 kLargestReadBuffer = 1 << 20;
-
 std::atomic<uint64_t> totalReceivedBytes = 0;
 
 // Errors Qt derives from a complete response's status code: the exchange
@@ -188,7 +183,9 @@ bool RemoteDownload::openConnection()
 {
     if (!isStartableURL(m_request.url()))
         return false;
-    QNetworkAccessManager* manager = ThreadNetworkAccess::manager();
+    if (!m_manager)
+        m_manager = ThreadNetworkAccess::manager();
+    QNetworkAccessManager* manager = m_manager.get();
 
     const QNetworkRequest request = m_request.networkRequest();
     if (const std::optional<QString>& streamPath = m_request.httpBodyStreamPath()) {
@@ -202,7 +199,6 @@ bool RemoteDownload::openConnection()
     } else {
         m_connection = manager->sendCustomRequest(request, m_request.httpMethod(), m_request.httpBody());
     }
-    m_connection->setReadBufferSize(std::clamp<qint64>(m_request.limits().maximumBodySize, 0, kLargestReadBuffer - 1) + 1);
 
     const auto progress = [this] { m_idleTimer.start(); };
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &RemoteDownload::connectionDidReceiveResponse);
@@ -226,7 +222,7 @@ void RemoteDownload::dropConnection()
         m_connection = nullptr;
         reply->disconnect(this);
         reply->abort();
-        // Deleted at once, not later: the thread's manager outlives this
+        // Deleted at once, not later: the thread's manager may outlive this
         // download, and calls the network thread has already queued for the
         // reply must go with it. No caller runs inside one of its signals.
         delete reply;

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QFile;
+class QNetworkAccessManager;
 
 // One HTTP request and its outcome. Each initialiser builds the request
 // (RemoteRequestBuilder), starts it at once and answers the running download;
@@ -112,11 +113,13 @@ private:
     DelegatePointer m_downloadDelegate;
     TextEncoding m_receivedEncoding = TextEncoding::utf8();
     QString m_url;
-    // Guarded: the thread's access manager owns its replies and may go first.
+    // Guarded: the access manager owns its replies.
     QPointer<QNetworkReply> m_connection;
     int64_t m_responseCode = 0;
     URLRequest m_request;
 
+    // The thread's shared manager, held while this download lives.
+    std::shared_ptr<QNetworkAccessManager> m_manager;
     QFile* m_bodyStream = nullptr;
     QTimer m_idleTimer;
     QTimer m_deadlineTimer;

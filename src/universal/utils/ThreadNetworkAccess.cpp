@@ -1,18 +1,20 @@
 #include "ThreadNetworkAccess.h"
 
 #include <QNetworkAccessManager>
-#include <QThreadStorage>
 
 namespace {
 
-// QThreadStorage deletes each thread's manager when that thread finishes.
-QThreadStorage<QNetworkAccessManager*> managers;
+// Weak: the running requests own the manager, the thread only finds it.
+thread_local std::weak_ptr<QNetworkAccessManager> threadManager;
 
 }
 
-QNetworkAccessManager* ThreadNetworkAccess::manager()
+std::shared_ptr<QNetworkAccessManager> ThreadNetworkAccess::manager()
 {
-    if (!managers.hasLocalData())
-        managers.setLocalData(new QNetworkAccessManager);
-    return managers.localData();
+    std::shared_ptr<QNetworkAccessManager> manager = threadManager.lock();
+    if (!manager) {
+        manager = std::make_shared<QNetworkAccessManager>();
+        threadManager = manager;
+    }
+    return manager;
 }

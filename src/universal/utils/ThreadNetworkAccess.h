@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
+
 class QNetworkAccessManager;
 
-// The one network access manager of the calling thread, made on first use
-// and deleted when the thread ends (for the main thread: with the
-// application object). Sharing it lets requests to one server share its
-// connections; each request still carries its own cache, cookie and
-// redirect settings (URLRequest::networkRequest).
+// The one network access manager of the calling thread, shared by every
+// request that thread has running and made when the first one starts. The
+// last request to end deletes it, on its own thread: that also closes the
+// connections of aborted exchanges, which a manager kept for good would
+// leave draining until the end of the process. Each request carries its own
+// cache, cookie and redirect settings (URLRequest::networkRequest).
 class ThreadNetworkAccess {
 public:
-    static QNetworkAccessManager* manager();
+    static std::shared_ptr<QNetworkAccessManager> manager();
 };

@@ -498,7 +498,7 @@ TEST_F(RemoteDownloadTest, RedirectsAreFollowedWithinTheOriginOnly)
     EXPECT_TRUE(other.requests().isEmpty()) << "the form never reaches another origin";
 }
 
-TEST_F(RemoteDownloadTest, TheDownloadsOfAThreadShareOneAccessManagerThatEndsWithTheThread)
+TEST_F(RemoteDownloadTest, TheDownloadsOfAThreadShareOneAccessManagerThatEndsWithTheLastOfThem)
 {
     server.respond(QStringLiteral("/silent"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
     auto first = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
@@ -526,7 +526,13 @@ TEST_F(RemoteDownloadTest, TheDownloadsOfAThreadShareOneAccessManagerThatEndsWit
     thread.quit();
     ASSERT_TRUE(thread.wait(10000));
     EXPECT_TRUE(madeOne) << "the thread had a manager of its own";
-    EXPECT_TRUE(threadManager.isNull()) << "deleted when its thread ended";
+    EXPECT_TRUE(threadManager.isNull()) << "deleted with the thread's last download";
+
+    QPointer<QNetworkAccessManager> mainManager = first->connection()->manager();
+    first.reset();
+    EXPECT_FALSE(mainManager.isNull()) << "the second download still uses it";
+    second.reset();
+    EXPECT_TRUE(mainManager.isNull());
 }
 
 TEST(RemoteDownloadDataUsage, FormatsInBinaryStepsUpToGigabytes)
