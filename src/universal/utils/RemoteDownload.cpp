@@ -15,6 +15,11 @@
 
 namespace {
 
+// Qt's own buffer between the socket and readyRead: bounded, so that a body
+// arriving faster than this thread reads it waits in the socket instead of
+// in memory.
+constexpr qint64 kLargestReadBuffer = 1 << 20;
+
 std::atomic<uint64_t> totalReceivedBytes = 0;
 
 // Errors Qt derives from a complete response's status code: the exchange
@@ -199,6 +204,8 @@ bool RemoteDownload::openConnection()
     } else {
         m_connection = manager->sendCustomRequest(request, m_request.httpMethod(), m_request.httpBody());
     }
+
+    m_connection->setReadBufferSize(std::clamp<qint64>(m_request.limits().maximumBodySize, 0, kLargestReadBuffer - 1) + 1);
 
     const auto progress = [this] { m_idleTimer.start(); };
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &RemoteDownload::connectionDidReceiveResponse);
