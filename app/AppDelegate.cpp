@@ -242,7 +242,7 @@ void AppDelegate::onlineHelp(QObject* sender)
     if (tagOf(sender) == 20) {
         QUrl page(ServerAddress::urlForPath(QStringLiteral("/tarnwick/apphelp.php")));
         page.setQuery(QStringLiteral("app=1"));
-        Workspace::shared().openURL(page);
+        Workspace::shared()->openURL(page);
     } else if (tagOf(sender) == 21) {
         m_remoteReporting->bugReport();
     }

@@ -321,6 +321,7 @@ void ViewController::syncData()
     for (QWidget* widget : {m_downloadFinderButton, m_downloadClipboardButton, m_downloadTerminalButton})
         enable(widget, package != nullptr);
     syncDataContainer(container);
+    emit synced();
 }
 
 void ViewController::syncDevice(const std::shared_ptr<TWSimulatorDevice>& device)
@@ -395,7 +396,7 @@ std::optional<QString> ViewController::runDirectoryPanel()
     options.prompt = QStringLiteral("Authorize");
     options.message = QStringLiteral("You need to authorize access to the Simulator Devices Directory");
     options.directory = TWSimulatorDevice::guessBasePath();
-    return PanelPresenter::shared().runOpenPanel(options);
+    return PanelPresenter::shared()->runOpenPanel(options);
 }
 
 std::optional<QString> ViewController::directoryPathForIdenfier(const QString& identifier) const
@@ -449,9 +450,9 @@ void ViewController::openInFinder(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    Workspace& workspace = Workspace::shared();
-    const bool shown = identifier.startsWith(u"application") ? workspace.revealInFileManager(*directory)
-                                                              : workspace.openDirectory(*directory);
+    const std::shared_ptr<Workspace> workspace = Workspace::shared();
+    const bool shown = identifier.startsWith(u"application") ? workspace->revealInFileManager(*directory)
+                                                              : workspace->openDirectory(*directory);
     if (!shown)
         DXLogWarn("No file manager shows %@", *directory);
     applicationRefresh();
@@ -467,7 +468,7 @@ void ViewController::openInTerminal(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    if (!Workspace::shared().openTerminal(*directory))
+    if (!Workspace::shared()->openTerminal(*directory))
         DXLogWarn("No terminal opens in %@", *directory);
     applicationRefresh();
 }
@@ -482,7 +483,7 @@ void ViewController::copyToClipboard(const QString& identifier)
     const std::optional<QString> directory = directoryPathForIdenfier(identifier);
     if (!directory)
         return;
-    Workspace::shared().copyToClipboard(*directory);
+    Workspace::shared()->copyToClipboard(*directory);
     applicationRefresh();
 }
 

@@ -87,6 +87,10 @@ public slots:
     void closeHelp(QObject* sender);
     HelpViewController* helpWindow() const { return m_helpWindow.get(); }
 
+signals:
+    // Every detail field and button shows the current selection (the end of syncData).
+    void synced();
+
 protected:
     virtual void viewDidAppear();
     void showEvent(QShowEvent* event) override;

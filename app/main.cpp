@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
-    PanelPresenter::setShared(std::make_shared<WidgetPanelPresenter>());
-    AlertPresenter::setShared(std::make_shared<WidgetAlertPresenter>());
+    const PanelPresenter::ScopedInstall panels(std::make_shared<WidgetPanelPresenter>());
+    const AlertPresenter::ScopedInstall alerts(std::make_shared<WidgetAlertPresenter>());
 
     AppDelegate delegate;
     MainWindow window;

@@ -1,8 +1,11 @@
 #include "InventoryPrinter.h"
 
+#include "FileNameCodec.h"
 #include "FormatArgument.h"
 #include "Formatter.h"
 #include "Localization.h"
+#include "StandardPaths.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
@@ -15,6 +18,53 @@
 #include <algorithm>
 
 namespace {
+
+// JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
+QJsonValue displayedJson(const QJsonValue& value)
+{
+    if (value.isString())
+        return FileNameCodec::displayText(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& element : value.toArray())
+            array.append(displayedJson(element));
+        return array;
+    }
+    if (value.isObject()) {
+        const QJsonObject source = value.toObject();
+        QJsonObject object;
+        for (auto member = source.constBegin(); member != source.constEnd(); ++member)
+            object.insert(member.key(), displayedJson(member.value()));
+        return object;
+    }
+    return value;
+}
+
+// A text of the table on one line and readable: an undecodable byte as
+// U+FFFD, a line feed, tab or carriage return as \n, \t, \r, any other
+// control character as \xNN (below U+0080) or \u{NN}.
+QString printable(const QString& text)
+{
+    const QString shown = FileNameCodec::displayText(text);
+    QString escaped;
+    escaped.reserve(shown.size());
+    for (const QChar character : shown) {
+        const char16_t code = character.unicode();
+        if (code == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (code == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (code == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (character.category() != QChar::Other_Control)
+            escaped += character;
+        else if (code < 0x80)
+            escaped += QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
+        else
+            escaped += QStringLiteral("\\u{") + QString::number(code, 16).toUpper() + u'}';
+    }
+    return escaped;
+}
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {
@@ -42,11 +92,30 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     };
 }
 
+QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
+{
+    if (!container || !container->source())
+        return QJsonValue::Null;
+    switch (*container->source()) {
+    case TWSimulatorDataContainer::Source::Marker:
+        return QStringLiteral("marker");
+    case TWSimulatorDataContainer::Source::Map:
+        return QStringLiteral("map");
+    case TWSimulatorDataContainer::Source::Metadata:
+        return QStringLiteral("metadata");
+    }
+    return QJsonValue::Null;
+}
+
 QJsonObject applicationJson(const TWSimulatorApplication& application)
 {
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
         downloads.append(containerJson(package));
+    QJsonArray groups;
+    for (const auto& group : application.appGroups())
+        groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
+                                  {QStringLiteral("directory"), group->directory()}});
     return QJsonObject{
         {QStringLiteral("bundleUID"), application.bundleUID()},
         {QStringLiteral("name"), optionalText(application.applicationName())},
@@ -55,6 +124,8 @@ QJsonObject applicationJson(const TWSimulatorApplication& application)
         {QStringLiteral("build"), application.build()},
         {QStringLiteral("bundlePath"), application.bundlePath()},
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
+        {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
+        {QStringLiteral("appGroups"), groups},
         {QStringLiteral("downloads"), downloads},
     };
 }
@@ -79,7 +150,12 @@ QJsonObject deviceJson(const TWSimulatorDevice& device)
 // Rows of cells printed in columns as wide as their widest cell.
 class TextTable {
 public:
-    void addRow(QStringList cells) { m_rows.append(std::move(cells)); }
+    void addRow(QStringList cells)
+    {
+        for (QString& cell : cells)
+            cell = printable(cell);
+        m_rows.append(std::move(cells));
+    }
 
     QString render(const QString& indent) const
     {
@@ -122,8 +198,9 @@ QStringList containerCells(const std::shared_ptr<TWSimulatorDataContainer>& cont
 
 QString deviceText(const TWSimulatorDevice& device)
 {
-    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  %@\n", device.deviceName().value_or(none()),
-                                     device.deviceRunTime(), device.deviceType(), device.deviceUID(), device.path());
+    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  %@\n", printable(device.deviceName().value_or(none())),
+                                     printable(device.deviceRunTime()), printable(device.deviceType()),
+                                     printable(device.deviceUID()), printable(device.path()));
     if (device.countOfApplications() == 0)
         return text + QStringLiteral("  No applications\n");
 
@@ -138,6 +215,9 @@ QString deviceText(const TWSimulatorDevice& device)
             table.addRow(QStringList{QStringLiteral("  download"), package->appVersion().value_or(none()), QString(),
                                      package->appIdentifier()}
                          + containerCells(package));
+        for (const auto& group : application->appGroups())
+            table.addRow({QStringLiteral("  app group"), QString(), QString(), group->identifier(),
+                          StandardPaths::lastPathComponent(group->directory())});
     }
     return text + table.render(QStringLiteral("  "));
 }
@@ -150,12 +230,12 @@ QByteArray InventoryPrinter::json(const QString& basePath, const TWSimulatorOrga
     for (const auto& device : devices)
         deviceArray.append(deviceJson(*device));
     const QJsonObject inventory{{QStringLiteral("basePath"), basePath}, {QStringLiteral("devices"), deviceArray}};
-    return QJsonDocument(inventory).toJson(QJsonDocument::Indented);
+    return QJsonDocument(displayedJson(inventory).toObject()).toJson(QJsonDocument::Indented);
 }
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
 {
-    QString text = Formatter::format("%@ simulator devices in %@\n", devices.size(), basePath);
+    QString text = Formatter::format("%@ simulator devices in %@\n", devices.size(), printable(basePath));
     for (const auto& device : devices)
         text += u'\n' + deviceText(*device);
     return text;

@@ -44,7 +44,7 @@ void saveSnippet(const SnippetExport& snippet)
     options.message = snippet.message;
     options.allowedFileTypes = {snippet.fileType};
     options.nameFieldStringValue = QStringLiteral("dxneedle");
-    const std::optional<QString> target = PanelPresenter::shared().runSavePanel(options);
+    const std::optional<QString> target = PanelPresenter::shared()->runSavePanel(options);
     if (!target)
         return;
     const std::optional<QByteArray> text = readSnippet(snippet.resource);

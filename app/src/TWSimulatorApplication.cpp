@@ -6,9 +6,14 @@
 #include "Localization.h"
 #include "PropertyListReader.h"
 #include "StandardPaths.h"
+#include "TWBundleEntitlements.h"
+#include "TWDecodedImages.h"
 #include "TWPropertyListValue.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -17,12 +22,33 @@ QString none()
     return Localization::localizedString(QStringLiteral("None"));
 }
 
-// Decodes an icon file; a file that is not an image adds nothing.
+// Decodes an image file read through the guarded read (a pipe or device
+// named like an icon cannot block the scan); null when the file is not a
+// regular file, too large, not an image, or too many pixels.
+QImage decodedImage(const QString& path)
+{
+    const std::optional<QByteArray> bytes =
+        FileManager::contentsOfRegularFile(path, TWSimulatorApplication::kMaximumIconFileSize);
+    return bytes ? TWDecodedImages::imageFromData(*bytes) : QImage();
+}
+
+// A file that is not an image adds nothing.
 void appendImage(QList<QImage>& images, const QString& path)
 {
-    QImage image(path);
+    QImage image = decodedImage(path);
     if (!image.isNull())
-        images.append(image);
+        images.append(std::move(image));
+}
+
+// The application's own "missing" image, decoded once: a resource of the program, not simulator data.
+const QImage& missingImage()
+{
+    static const QImage image = [] {
+        const std::optional<QString> path =
+            Bundle::mainBundle()->pathForResource(QStringLiteral("missing"), QStringLiteral("png"));
+        return path ? decodedImage(*path) : QImage();
+    }();
+    return image;
 }
 
 bool isPackageName(const QString& name)
@@ -36,6 +62,7 @@ TWSimulatorApplication::TWSimulatorApplication(const std::shared_ptr<TWSimulator
     : m_device(device)
     , m_bundleUID(std::move(bundleUID))
     , m_applicationBundlePath(device ? device->applicationBundlePath() : QString())
+    , m_icon(missingImage())
 {
 }
 
@@ -55,9 +82,13 @@ void TWSimulatorApplication::readBundle()
         const QString file = infofile();
         if (FileManager::fileExists(file)) {
             m_info = PropertyListReader::readDictionaryFile(file);
-            return;
+            break;
         }
     }
+    m_icon = readIcon();
+    if (m_info && m_bundleDirectory)
+        m_appGroupIdentifiers = TWBundleEntitlements::applicationGroupsOfBundle(
+            bundlePath(), TWPropertyListValue::stringForKey(*m_info, QStringLiteral("CFBundleExecutable")));
 }
 
 std::optional<QString> TWSimulatorApplication::downloadContainerDirectory()
@@ -80,21 +111,15 @@ TWSimulatorApplication::DownloadContainerMap TWSimulatorApplication::allDownload
     return containers;
 }
 
-std::shared_ptr<TWSimulatorDataContainer> TWSimulatorApplication::lastDataContainer() const
-{
-    std::lock_guard locker(m_lock);
-    return m_lastDataContainer;
-}
-
 std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::downloadContainers() const
 {
-    std::lock_guard locker(m_lock);
+    if (m_downloadsByName)
+        return m_downloadContainersByName;
     return m_downloadContainers;
 }
 
 void TWSimulatorApplication::setDownloadContainers(std::optional<DataContainerList> downloadContainers)
 {
-    std::lock_guard locker(m_lock);
     m_downloadContainers = std::move(downloadContainers);
 }
 
@@ -165,29 +190,18 @@ QList<QImage> TWSimulatorApplication::iconsForInfo(const QString& key) const
     return images;
 }
 
-QImage TWSimulatorApplication::icon() const
+QImage TWSimulatorApplication::readIcon() const
 {
     for (const QString& key : {QStringLiteral("CFBundleIcons~ipad"), QStringLiteral("CFBundleIcons")}) {
         const QList<QImage> icons = iconsForInfo(key);
         if (!icons.isEmpty())
             return icons.first();
     }
-    const std::optional<QString> missing = Bundle::mainBundle()->pathForResource(QStringLiteral("missing"), QStringLiteral("png"));
-    return missing ? QImage(*missing) : QImage();
-}
-
-std::shared_ptr<TWSimulatorDataContainer> TWSimulatorApplication::dataContainer()
-{
-    const std::shared_ptr<TWSimulatorDevice> owner = device();
-    std::shared_ptr<TWSimulatorDataContainer> container =
-        owner ? owner->appsDataContainers().value(appIdentifier()) : nullptr;
-    noticeDataContainer(container);
-    return container;
+    return missingImage();
 }
 
 void TWSimulatorApplication::noticeDataContainer(std::shared_ptr<TWSimulatorDataContainer> container)
 {
-    std::lock_guard locker(m_lock);
     m_lastDataContainer = std::move(container);
 }
 
@@ -216,26 +230,33 @@ std::weak_ordering TWSimulatorApplication::compareToApplication(const TWSimulato
 
 void TWSimulatorApplication::noticeDownloadContainers(const DownloadContainerMap& containers)
 {
-    const auto found = containers.constFind(appIdentifier());
+    const QString identifier = appIdentifier();
+    const auto found = containers.constFind(identifier);
     if (found != containers.constEnd())
         setDownloadContainers(*found);
+
+    // Every package of the folder is in some list, filed under its recorded identifier.
+    m_downloadContainersByName.clear();
+    for (const DataContainerList& packages : containers) {
+        std::copy_if(packages.begin(), packages.end(), std::back_inserter(m_downloadContainersByName),
+                     [&identifier](const auto& package) { return package->containerUID().startsWith(identifier); });
+    }
+    // Listing order is name order.
+    std::sort(m_downloadContainersByName.begin(), m_downloadContainersByName.end(),
+              [](const auto& a, const auto& b) { return a->containerUID() < b->containerUID(); });
 }
 
 std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::findDownloadContainers()
 {
-    const std::optional<QString> downloads = downloadContainerDirectory();
-    if (!downloads) {
-        setDownloadContainers(std::nullopt);
-        return std::nullopt;
+    m_downloadsByName = true;
+    return m_downloadContainersByName;
+}
+
+void TWSimulatorApplication::noticeAppGroups(const AppGroupMap& containers)
+{
+    m_appGroups.clear();
+    for (const QString& identifier : m_appGroupIdentifiers) {
+        if (std::shared_ptr<const TWSimulatorAppGroup> group = containers.value(identifier))
+            m_appGroups.push_back(std::move(group));
     }
-    const QString identifier = appIdentifier();
-    DataContainerList packages;
-    for (const QString& name : FileManager::contentsOfDirectory(*downloads)) {
-        if (!name.startsWith(identifier) || !isPackageName(name))
-            continue;
-        if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
-            packages.push_back(std::move(package));
-    }
-    setDownloadContainers(packages);
-    return packages;
 }

@@ -6,27 +6,35 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <compare>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+class TWSimulatorAppGroup;
 class TWSimulatorDataContainer;
 class TWSimulatorDevice;
 
 // One application installed in a simulated device: a bundle container under
 // the device's applicationBundlePath, holding the bundle with its Info.plist.
 //
-// Built by its device's scan on the worker thread. Once published, only the
-// remembered data container and download packages change, through
-// dataContainer and findDownloadContainers, which the window calls on the
-// main thread; those two fields are guarded so that a reader never sees half
-// an update.
+// Built whole by its device's scan on the worker thread: the bundle, the
+// decoded icon, the entitlements' app groups, the data container with its
+// counts, and both lists of downloaded packages (by recorded identifier and
+// by file name). Once published nothing is read from disk again and nothing
+// changes, except which of the two package lists downloadContainers answers
+// (findDownloadContainers switches it, atomically), so the window on the main
+// thread only reads what the scan found.
 class TWSimulatorApplication {
 public:
     using DataContainerList = std::vector<std::shared_ptr<TWSimulatorDataContainer>>;
     using DownloadContainerMap = QHash<QString, DataContainerList>;
+    using AppGroupList = std::vector<std::shared_ptr<const TWSimulatorAppGroup>>;
+    using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
+
+    // Icon files larger than this are not read.
+    static constexpr qint64 kMaximumIconFileSize = 4 * 1024 * 1024;
 
     // The application in that bundle container; always an application, also when its bundle cannot be read.
     static std::shared_ptr<TWSimulatorApplication> applicationFor(const std::shared_ptr<TWSimulatorDevice>& device,
@@ -45,7 +53,8 @@ public:
     void setInfo(std::optional<QVariantMap> info) { m_info = std::move(info); }
     const std::optional<QString>& bundleDirectory() const { return m_bundleDirectory; }
     void setBundleDirectory(std::optional<QString> bundleDirectory) { m_bundleDirectory = std::move(bundleDirectory); }
-    std::shared_ptr<TWSimulatorDataContainer> lastDataContainer() const;
+    std::shared_ptr<TWSimulatorDataContainer> lastDataContainer() const { return m_lastDataContainer; }
+    // The packages by recorded identifier; after findDownloadContainers, those by file name.
     std::optional<DataContainerList> downloadContainers() const;
     void setDownloadContainers(std::optional<DataContainerList> downloadContainers);
 
@@ -63,25 +72,38 @@ public:
     // The bundle directory; the bundle container itself when no entry of it was found.
     QString bundlePath() const;
     QString infofile() const;
-    // The loadable icon files of the icon sets under that key of Info.plist, read anew on every call.
+    // The decodable icon files of the icon sets under that key of Info.plist, read from disk on every
+    // call (by the scan; the window uses icon).
     QList<QImage> iconsForInfo(const QString& key) const;
-    // The first iPad icon, else the first icon, else the "missing" image resource (null when absent).
-    QImage icon() const;
+    // The first iPad icon, else the first icon, else the "missing" image resource (null when absent),
+    // as the scan decoded it.
+    const QImage& icon() const { return m_icon; }
 
-    // Looks the data container up on disk again, remembers it (also when there is none) and returns it.
-    std::shared_ptr<TWSimulatorDataContainer> dataContainer();
+    // The data container the scan found (lastDataContainer); no disk access.
+    std::shared_ptr<TWSimulatorDataContainer> dataContainer() const { return m_lastDataContainer; }
     void noticeDataContainer(std::shared_ptr<TWSimulatorDataContainer> container);
     // The list order: with data first, most recently modified first (undated last);
     // without data by name ascending (unnamed last).
     std::weak_ordering compareToApplication(const TWSimulatorApplication& application) const;
 
-    // Takes this application's list from allDownloadContainers; keeps the current one when there is none.
+    // Takes this application's list from allDownloadContainers (keeps the current one when there is
+    // none), and picks out the packages whose file name begins with the identifier, in name order.
     void noticeDownloadContainers(const DownloadContainerMap& containers);
-    // Rescans Downloads for packages whose file name begins with the identifier; remembers and returns them.
+    // The packages whose file name begins with the identifier, as the scan found them; from now on
+    // downloadContainers answers them. No disk access.
     std::optional<DataContainerList> findDownloadContainers();
+
+    // The group identifiers of the bundle's entitlements, in their order.
+    const QStringList& appGroupIdentifiers() const { return m_appGroupIdentifiers; }
+    // The app-group containers of the device that the entitlements list, in the entitlements' order;
+    // groups without a container on the device are left out.
+    const AppGroupList& appGroups() const { return m_appGroups; }
+    // Takes the device's app-group containers (group identifier → container) for the entitled groups.
+    void noticeAppGroups(const AppGroupMap& containers);
 
 private:
     void readBundle();
+    QImage readIcon() const;
 
     std::weak_ptr<TWSimulatorDevice> m_device;
     QString m_bundleUID;
@@ -90,7 +112,11 @@ private:
     // The device's applicationBundlePath when the application was read.
     QString m_applicationBundlePath;
 
-    mutable std::mutex m_lock;
+    QImage m_icon;
+    QStringList m_appGroupIdentifiers;
+    AppGroupList m_appGroups;
     std::shared_ptr<TWSimulatorDataContainer> m_lastDataContainer;
     std::optional<DataContainerList> m_downloadContainers;
+    DataContainerList m_downloadContainersByName;
+    std::atomic<bool> m_downloadsByName = false;
 };

@@ -4,50 +4,15 @@
 #include "Formatter.h"
 #include "PropertyListReader.h"
 #include "StandardPaths.h"
+#include "TWContainerMetadata.h"
+#include "TWDocumentsSurvey.h"
+#include "TWDocumentsSurveys.h"
 #include "TWPropertyListValue.h"
-
-namespace {
-
-const QString kMarkerPrefix = QStringLiteral(".simneedle.");
-
-// What the top level of a Documents folder holds.
-struct DocumentsSurvey {
-    uint64_t fileCount = 0;
-    uint64_t totalFileSize = 0;
-    std::optional<QDateTime> latestDate;
-    std::optional<QDateTime> earliestDate;
-    // The identifier of the last marker entry in name order.
-    std::optional<QString> markedIdentifier;
-};
-
-DocumentsSurvey surveyDocuments(const QString& path)
-{
-    DocumentsSurvey survey;
-    for (const FileManager::Entry& entry : FileManager::contentsOfDirectoryWithAttributes(path)) {
-        ++survey.fileCount;
-        if (entry.name.startsWith(kMarkerPrefix)) {
-            const QString identifier = entry.name.mid(kMarkerPrefix.size());
-            if (!survey.markedIdentifier || *survey.markedIdentifier < identifier)
-                survey.markedIdentifier = identifier;
-        }
-        if (!entry.attributes)
-            continue;
-        survey.totalFileSize += entry.attributes->size;
-        const QDateTime& date = entry.attributes->modificationDate;
-        if (!survey.latestDate || *survey.latestDate < date)
-            survey.latestDate = date;
-        if (!survey.earliestDate || date < *survey.earliestDate)
-            survey.earliestDate = date;
-    }
-    return survey;
-}
-
-}
 
 TWSimulatorDataContainer::TWSimulatorDataContainer(QString appIdentifier, QString containerUID,
                                                    std::optional<QDateTime> lastModifiedDate, QString containerDirectory,
                                                    std::optional<QString> appVersion, uint64_t totalFileSize,
-                                                   uint64_t fileCount)
+                                                   uint64_t fileCount, std::optional<Source> source)
     : m_appIdentifier(std::move(appIdentifier))
     , m_containerUID(std::move(containerUID))
     , m_lastModifiedDate(std::move(lastModifiedDate))
@@ -55,30 +20,59 @@ TWSimulatorDataContainer::TWSimulatorDataContainer(QString appIdentifier, QStrin
     , m_appVersion(std::move(appVersion))
     , m_totalFileSize(totalFileSize)
     , m_fileCount(fileCount)
+    , m_source(source)
 {
 }
 
 std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerForAppInfo(const QVariantMap& appInfo)
 {
+    TWDocumentsSurveys surveys;
+    return containerForAppInfo(appInfo, surveys);
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerForAppInfo(const QVariantMap& appInfo,
+                                                                                        TWDocumentsSurveys& surveys)
+{
     const std::optional<QString> path = TWPropertyListValue::stringForKey(appInfo, QStringLiteral("Container"));
     const std::optional<QString> identifier = TWPropertyListValue::stringForKey(appInfo, QStringLiteral("CFBundleIdentifier"));
     if (!path || !identifier || !FileManager::fileExists(*path))
         return nullptr;
-    const DocumentsSurvey survey = surveyDocuments(Formatter::format("%@/Documents", *path));
+    const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/Documents", *path));
     return std::make_shared<TWSimulatorDataContainer>(*identifier, StandardPaths::lastPathComponent(*path),
                                                       survey.latestDate, *path, std::nullopt, survey.totalFileSize,
-                                                      survey.fileCount);
+                                                      survey.fileCount, Source::Map);
 }
 
 std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerFor(const QString& name,
                                                                                  const QString& basePath)
 {
-    const DocumentsSurvey survey = surveyDocuments(Formatter::format("%@/%@/Documents", basePath, name));
+    TWDocumentsSurveys surveys;
+    return containerFor(name, basePath, surveys);
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerFor(const QString& name,
+                                                                                 const QString& basePath,
+                                                                                 TWDocumentsSurveys& surveys)
+{
+    const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/%@/Documents", basePath, name));
     if (survey.fileCount == 0 || !survey.markedIdentifier)
         return nullptr;
     return std::make_shared<TWSimulatorDataContainer>(*survey.markedIdentifier, name, survey.latestDate,
                                                       Formatter::format("%@/%@", basePath, name), std::nullopt,
-                                                      survey.totalFileSize, survey.fileCount);
+                                                      survey.totalFileSize, survey.fileCount, Source::Marker);
+}
+
+std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerForMetadata(const QString& name,
+                                                                                         const QString& basePath,
+                                                                                         TWDocumentsSurveys& surveys)
+{
+    const QString directory = Formatter::format("%@/%@", basePath, name);
+    const std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory);
+    if (!identifier)
+        return nullptr;
+    const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/Documents", directory));
+    return std::make_shared<TWSimulatorDataContainer>(*identifier, name, survey.latestDate, directory, std::nullopt,
+                                                      survey.totalFileSize, survey.fileCount, Source::Metadata);
 }
 
 std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::downloadContainerFor(const QString& name,
@@ -94,7 +88,7 @@ std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::downloadCont
         TWPropertyListValue::stringForKey(*description, QStringLiteral("XCExecutableVersion"));
 
     const QString documents = Formatter::format("%@/%@/AppData/Documents", basePath, name);
-    const DocumentsSurvey survey = surveyDocuments(documents);
+    const TWDocumentsSurvey survey = TWDocumentsSurvey::ofFolder(documents);
     // The earliest date seen, starting with the Documents folder's own.
     std::optional<QDateTime> date;
     if (const std::optional<FileManager::Attributes> folder = FileManager::attributesOfItem(documents))

@@ -8,7 +8,10 @@
 #include "PropertyListReader.h"
 #include "SecurityScopedBookmark.h"
 #include "StandardPaths.h"
+#include "TWContainerMetadata.h"
+#include "TWDocumentsSurveys.h"
 #include "TWPropertyListValue.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "UserDefaults.h"
@@ -115,6 +118,11 @@ QString TWSimulatorDevice::applicationLaunchMapPath() const
                              m_identifier);
 }
 
+QString TWSimulatorDevice::appGroupContainerPath() const
+{
+    return Formatter::format("%@/%@/data/Containers/Shared/AppGroup", basePath(), m_identifier);
+}
+
 QString TWSimulatorDevice::deviceUID() const
 {
     return TWPropertyListValue::stringForKey(m_info, QStringLiteral("UDID"))
@@ -190,12 +198,14 @@ bool TWSimulatorDevice::findApps()
     }
 
     const DataContainerMap dataContainers = appsDataContainers();
+    const AppGroupMap appGroups = appGroupContainers();
     ApplicationList applications;
     applications.reserve(bundleContainers.size());
     for (const QString& bundleUID : bundleContainers) {
         std::shared_ptr<TWSimulatorApplication> application = TWSimulatorApplication::applicationFor(self, bundleUID);
         application->noticeDataContainer(dataContainers.value(application->appIdentifier()));
         application->noticeDownloadContainers(downloads);
+        application->noticeAppGroups(appGroups);
         applications.push_back(std::move(application));
     }
     std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
@@ -238,6 +248,12 @@ TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identi
 
 TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() const
 {
+    TWDocumentsSurveys surveys;
+    return appsDataContainers(surveys);
+}
+
+TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers(TWDocumentsSurveys& surveys) const
+{
     DataContainerMap containers;
     QSet<QString> mappedContainerUIDs;
     const std::optional<QVariantMap> launchMap = PropertyListReader::readDictionaryFile(applicationLaunchMapPath());
@@ -247,19 +263,39 @@ TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() cons
         for (const QVariant& appInfo : *user) {
             if (appInfo.typeId() != QMetaType::QVariantMap)
                 continue;
-            if (auto container = TWSimulatorDataContainer::containerForAppInfo(appInfo.toMap())) {
+            if (auto container = TWSimulatorDataContainer::containerForAppInfo(appInfo.toMap(), surveys)) {
                 mappedContainerUIDs.insert(container->containerUID());
                 containers.insert(container->appIdentifier(), std::move(container));
             }
         }
     }
 
+    // Metadata only answers for identifiers that neither a marker nor the map claims.
+    DataContainerMap byMetadata;
     const QString dataContainerPath = applicationDataContainerPath();
     for (const QString& name : FileManager::contentsOfDirectory(dataContainerPath)) {
         if (mappedContainerUIDs.contains(name))
             continue;
-        if (auto container = TWSimulatorDataContainer::containerFor(name, dataContainerPath))
-            containers.insert(container->appIdentifier(), std::move(container));
+        if (auto marked = TWSimulatorDataContainer::containerFor(name, dataContainerPath, surveys))
+            containers.insert(marked->appIdentifier(), std::move(marked));
+        else if (auto described = TWSimulatorDataContainer::containerForMetadata(name, dataContainerPath, surveys))
+            byMetadata.insert(described->appIdentifier(), std::move(described));
+    }
+    for (auto described = byMetadata.cbegin(); described != byMetadata.cend(); ++described) {
+        if (!containers.contains(described.key()))
+            containers.insert(described.key(), described.value());
     }
     return containers;
+}
+
+TWSimulatorDevice::AppGroupMap TWSimulatorDevice::appGroupContainers() const
+{
+    AppGroupMap groups;
+    const QString groupPath = appGroupContainerPath();
+    for (const QString& name : FileManager::contentsOfDirectory(groupPath)) {
+        const QString directory = Formatter::format("%@/%@", groupPath, name);
+        if (std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory))
+            groups.insert(*identifier, std::make_shared<const TWSimulatorAppGroup>(*identifier, directory));
+    }
+    return groups;
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class TWDocumentsSurveys;
+class TWSimulatorAppGroup;
 class TWSimulatorApplication;
 class TWSimulatorDataContainer;
 
@@ -30,6 +32,7 @@ class TWSimulatorDevice : public std::enable_shared_from_this<TWSimulatorDevice>
 public:
     using ApplicationList = std::vector<std::shared_ptr<TWSimulatorApplication>>;
     using DataContainerMap = QHash<QString, std::shared_ptr<TWSimulatorDataContainer>>;
+    using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
 
     // ~/Library/Developer/CoreSimulator/Devices of the real home, also when the
     // home lies inside this application's sandbox container.
@@ -58,6 +61,8 @@ public:
     QString applicationBundlePath() const;
     QString applicationDataContainerPath() const;
     QString applicationLaunchMapPath() const;
+    // One directory per app-group container.
+    QString appGroupContainerPath() const;
 
     // "UDID" of the description, else "None".
     QString deviceUID() const;
@@ -84,9 +89,17 @@ public:
     // The first application whose identifier equals the text; null when none does.
     std::shared_ptr<TWSimulatorApplication> applicationForIdentifier(const std::optional<QString>& identifier) const;
 
-    // Application identifier → data container, from the launch-services map and
-    // the Documents markers; read from disk on every call.
+    // Application identifier → data container, read from disk on every call. A
+    // container is claimed by the map entry naming it, else by its Documents
+    // marker, else by its metadata; an identifier takes the marker's container,
+    // else the map's, else the metadata's (among several marked or several
+    // metadata containers, the last in listing order).
     DataContainerMap appsDataContainers() const;
+    // The same, surveying each Documents folder through surveys (at most once each).
+    DataContainerMap appsDataContainers(TWDocumentsSurveys& surveys) const;
+    // Group identifier → app-group container, by the containers' metadata (the
+    // last in listing order for a repeated identifier); read from disk on every call.
+    AppGroupMap appGroupContainers() const;
 
 private:
     QString m_identifier;

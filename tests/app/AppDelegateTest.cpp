@@ -1,6 +1,7 @@
 #include "MainWindowTest.h"
 
 #include "Bundle.h"
+#include "EnvironmentOverride.h"
 #include "HelpViewController.h"
 #include "NotificationCenter.h"
 #include "PreferenceViewController.h"
@@ -219,7 +220,7 @@ TEST_F(AppDelegateTest, StartUpChecksTheVersionAndTag21SendsTheBugReport)
 {
     ReferenceServer server;
     ASSERT_TRUE(server.start());
-    qputenv("TARNWICK_SERVER_URL", server.baseURL().toUtf8());
+    const EnvironmentOverride serverURL("TARNWICK_SERVER_URL", server.baseURL().toUtf8());
     launch();
 
     ASSERT_TRUE(server.waitForRequests(1));
@@ -232,7 +233,6 @@ TEST_F(AppDelegateTest, StartUpChecksTheVersionAndTag21SendsTheBugReport)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !workspace->calls.isEmpty(); }));
     EXPECT_TRUE(workspace->calls.first().startsWith(QStringLiteral("url ") + server.url(QStringLiteral("/tarnwick/bugreport.php"))))
         << workspace->calls.first().toStdString();
-    qunsetenv("TARNWICK_SERVER_URL");
 }
 
 TEST_F(AppDelegateTest, PreferencesWindowIsReplacedAndDropped)

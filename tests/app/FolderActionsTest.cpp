@@ -1,7 +1,7 @@
 #include "MainWindowTest.h"
 
+#include "EnvironmentOverride.h"
 #include "NotificationCenter.h"
-#include "PlatformWorkspace.h"
 #include "TWNotifications.h"
 #include "TestSupport.h"
 #include "Workspace.h"
@@ -136,16 +136,21 @@ TEST_F(FolderActionsTest, AnActionRefreshesTheDetails)
     QSignalSpy reloads(table(QStringLiteral("downloadTableView"))->model(), &QAbstractItemModel::modelReset);
     QFile::remove(notesContainerA + QStringLiteral("/Documents/.simneedle.") + kNotes);
 
+    const QString shown = field(QStringLiteral("dataUUID"))->text();
+
     post(QStringLiteral("devicefinder"));
 
     EXPECT_EQ(reloads.count(), 1);
-    // The details look the data container up again, and it has lost its marker.
+    // The details come from the last scan: the main thread does not look at the disk.
+    EXPECT_EQ(field(QStringLiteral("dataUUID"))->text(), shown);
+    // The next scan sees that the container has lost its marker.
+    rescan();
     EXPECT_EQ(field(QStringLiteral("dataUUID"))->text(), QStringLiteral("None"));
 }
 
 TEST_F(FolderActionsTest, PackagePathGoesToTheClipboardAsPlainText)
 {
-    Workspace::setShared(nullptr);
+    const Workspace::ScopedInstall platform(Workspace::makeDefault());
 
     post(QStringLiteral("downloadclipboard"));
 
@@ -161,11 +166,10 @@ protected:
     {
         FolderActionsTest::SetUp();
         ASSERT_TRUE(m_bin.isValid());
-        m_savedPath = qgetenv("PATH");
-        m_savedTerminal = qgetenv("TERMINAL");
-        qputenv("PATH", (m_bin.path() + QStringLiteral(":/usr/bin:/bin")).toUtf8());
-        qunsetenv("TERMINAL");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnwick-test-bus");
+        m_path.emplace("PATH", (m_bin.path() + QStringLiteral(":/usr/bin:/bin")).toUtf8());
+        m_terminal.emplace("TERMINAL", std::nullopt);
+        // No session bus: the file manager is reached through the fallback.
+        m_bus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnwick-test-bus");
         for (const QString& name : {QStringLiteral("x-terminal-emulator"), QStringLiteral("xdg-open")}) {
             const QString program = m_bin.path() + u'/' + name;
             TestSupport::writeFile(program, QStringLiteral("#!/bin/sh\n{ pwd -P; echo \"$@\"; } > '%1.tmp' && /bin/mv '%1.tmp' '%1'\n")
@@ -173,14 +177,12 @@ protected:
                                                  .toUtf8());
             QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        Workspace::setShared(nullptr);
+        m_platform.emplace(Workspace::makeDefault());
     }
 
     void TearDown() override
     {
-        qputenv("PATH", m_savedPath);
-        if (!m_savedTerminal.isNull())
-            qputenv("TERMINAL", m_savedTerminal);
+        m_platform.reset();
         FolderActionsTest::TearDown();
     }
 
@@ -195,8 +197,10 @@ protected:
 
 private:
     QTemporaryDir m_bin;
-    QByteArray m_savedPath;
-    QByteArray m_savedTerminal;
+    std::optional<EnvironmentOverride> m_path;
+    std::optional<EnvironmentOverride> m_terminal;
+    std::optional<EnvironmentOverride> m_bus;
+    std::optional<Workspace::ScopedInstall> m_platform;
 };
 
 TEST_F(DesktopFolderActionsTest, TerminalButtonOpensATerminalInTheDataContainer)

@@ -23,11 +23,6 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 QByteArray resource(const QString& name, const QString& type)
@@ -51,14 +46,12 @@ protected:
         DXLCLLogFile::setPath(directory.filePath(QStringLiteral("Logs/Test.log")));
         DXLCLLogFile::setMirrorsToStdErr(false);
         Localization::setTable({});
-        PanelPresenter::setShared(presenter);
         controller.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller));
     }
 
     void TearDown() override
     {
-        PanelPresenter::setShared(nullptr);
         Localization::setTable({});
         DXLCLLogFile::reset();
     }
@@ -76,6 +69,7 @@ protected:
 
     QTemporaryDir directory;
     std::shared_ptr<ScriptedPanelPresenter> presenter = std::make_shared<ScriptedPanelPresenter>();
+    PanelPresenter::ScopedInstall installedPanels{presenter};
     HelpViewController controller;
 };
 

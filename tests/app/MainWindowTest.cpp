@@ -8,9 +8,12 @@
 #include "Workspace.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <QTimeZone>
+
+#include <optional>
 
 const QString MainWindowTest::kDeviceA = QStringLiteral("UID-A");
 const QString MainWindowTest::kDeviceB = QStringLiteral("UID-B");
@@ -43,8 +46,6 @@ QDateTime utc(int year, int month, int day, int hour = 12)
 void MainWindowTest::SetUp()
 {
     ASSERT_TRUE(home.isValid());
-    Workspace::setShared(workspace);
-    PanelPresenter::setShared(panels);
     NotificationCenter::defaultCenter()->addObserver(&m_observer, kNotifyOrganizerListChanged,
                                                      [this](const QVariant&) { ++scans; });
 }
@@ -53,8 +54,6 @@ void MainWindowTest::TearDown()
 {
     window.reset();
     delegate.reset();
-    Workspace::setShared(nullptr);
-    PanelPresenter::setShared(nullptr);
 }
 
 void MainWindowTest::populateHome()
@@ -120,9 +119,19 @@ void MainWindowTest::rescan()
 
 void MainWindowTest::settle()
 {
-    // Each pass runs the calls queued by the previous one; the chains are short.
-    for (int pass = 0; pass < 10; ++pass)
-        QCoreApplication::processEvents();
+    // The controller's work is a chain of queued calls that ends in syncData:
+    // once a round of the queued calls brings no sync, the chain has ended.
+    std::optional<QSignalSpy> syncs;
+    if (window)
+        syncs.emplace(controller(), &ViewController::synced);
+    const auto synced = [&syncs] { return syncs ? syncs->count() : 0; };
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    qsizetype before = -1;
+    while (before != synced()) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the window kept syncing";
+        before = synced();
+        TestSupport::runQueuedCalls();
+    }
 }
 
 void MainWindowTest::selectRow(const QString& name, int row)

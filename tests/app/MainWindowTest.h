@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "MainWindow.h"
+#include "PanelPresenter.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedPanelPresenter.h"
 #include "SimulatorHome.h"
@@ -10,6 +11,7 @@
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
 #include "ViewController.h"
+#include "Workspace.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -75,6 +77,8 @@ protected:
 
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     std::shared_ptr<ScriptedPanelPresenter> panels = std::make_shared<ScriptedPanelPresenter>();
+    Workspace::ScopedInstall installedWorkspace{workspace};
+    PanelPresenter::ScopedInstall installedPanels{panels};
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainWindow> window;
     int scans = 0;

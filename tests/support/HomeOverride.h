@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "EnvironmentOverride.h"
+
 #include <QString>
 
 // While it lives, the user's home (and the XDG folders under it, so also
@@ -9,12 +10,8 @@
 class HomeOverride {
 public:
     explicit HomeOverride(const QString& home);
-    ~HomeOverride();
-
-    HomeOverride(const HomeOverride&) = delete;
-    HomeOverride& operator=(const HomeOverride&) = delete;
 
 private:
-    QByteArray m_savedHome;
-    QByteArray m_savedConfigHome;
+    EnvironmentOverride m_home;
+    EnvironmentOverride m_configHome;
 };

@@ -131,11 +131,21 @@ QList<ReferenceServer::Request> ReferenceServer::requests()
 
 bool ReferenceServer::waitForRequests(qsizetype count, std::chrono::milliseconds timeout)
 {
+    return waitUntilRead([&] { return m_requests.size() >= count; }, timeout);
+}
+
+bool ReferenceServer::waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout)
+{
+    return waitUntilRead([&] { return m_closedConnections >= count; }, timeout);
+}
+
+bool ReferenceServer::waitUntilRead(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
     return TestSupport::waitUntil(
         [&] {
             m_process.waitForReadyRead(0);
             readLines();
-            return m_requests.size() >= count;
+            return condition();
         },
         timeout);
 }

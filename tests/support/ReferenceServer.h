@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -59,10 +60,16 @@ public:
     QList<Request> requests();
     // Runs the event loop until at least that many requests were recorded.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+<<<<<<< HEAD
     // Runs the event loop until the server has seen at least that many connections end.
+=======
+    // Runs the event loop until the clients of at least that many "silent" requests have closed their connections.
+>>>>>>> main
     bool waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
+    // Runs the event loop, reading the server's lines, until the condition holds.
+    bool waitUntilRead(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
     void readLines();
     std::optional<QByteArray> nextControlLine(std::chrono::milliseconds timeout);
 

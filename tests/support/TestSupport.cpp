@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,14 +34,26 @@ void makeDirectory(const QString& path)
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    QDeadlineTimer deadline(timeout);
+    const QDeadlineTimer deadline(timeout);
+    // The event loop sleeps until something arrives; the ticking timer also
+    // wakes it for conditions no event announces (a file a child process writes).
+    QTimer tick;
+    tick.start(std::chrono::milliseconds(5));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+void runQueuedCalls()
+{
+    // A queued call runs after every one queued before it.
+    QObject marker;
+    bool reached = false;
+    QMetaObject::invokeMethod(&marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitUntil([&reached] { return reached; })) << "the queued calls did not run";
 }
 
 QString sourcePath(const QString& relativePath)
@@ -52,6 +64,13 @@ QString sourcePath(const QString& relativePath)
 QString fixturePath(const QString& name)
 {
     return sourcePath(QStringLiteral("tests/fixtures/") + name);
+}
+
+QImage inventoryArtwork(const QString& name)
+{
+    const QImage image(sourcePath(QStringLiteral("app/src/resources/") + name + QStringLiteral(".png")));
+    EXPECT_FALSE(image.isNull()) << "no artwork " << name.toStdString();
+    return image;
 }
 
 }

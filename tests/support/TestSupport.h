@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <chrono>
@@ -22,10 +23,18 @@ void makeDirectory(const QString& path);
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Runs the event loop until every call queued onto this thread before it has run.
+void runQueuedCalls();
+
 // A file of the source tree, by its path relative to the top.
 QString sourcePath(const QString& relativePath);
 
 // A checked-in fixture (tests/fixtures/<name>).
 QString fixturePath(const QString& name);
+
+// One of the inventory's images ("iphone", "ipad", "missing") read from the
+// source tree, independently of the program's resource lookup; fails the test
+// when it cannot be read.
+QImage inventoryArtwork(const QString& name);
 
 }

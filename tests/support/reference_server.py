@@ -4,7 +4,8 @@
 Listens on 127.0.0.1 on a free port and prints that port as its first line
 on standard output. Every request that arrives is then printed as one JSON
 line: {"event": "request", "method", "path", "query", "headers": [[name,
-value], ...], "body": base64}. The server reads commands as JSON lines on
+value], ...], "body": base64}; when a client leaves a "silent" request, that is
+printed as {"event": "closed", "path"}. The server reads commands as JSON lines on
 standard input and answers each with {"event": "ok"} (or {"event": "error",
 "message"}):
 
@@ -121,6 +122,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         mode = response.get("mode", "normal")
         if mode == "silent":
             self.wait_for_client_to_leave()
+            emit({"event": "closed", "path": url.path})
         elif mode == "reset":
             self.send_half_and_reset(response)
         elif mode == "large":

@@ -1,3 +1,4 @@
+#include "ExactFileTree.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -40,6 +43,7 @@ ToolRun runInventory(const QStringList& arguments)
 class InventoryToolTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
+    void TearDown() override { ExactFileTree::remove(home.devicesPath()); }
 
     // Two devices; the newer runtime's device holds an application with a marked data container
     // and a downloaded package, the older one an unreadable bundle.
@@ -148,6 +152,96 @@ TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
                                     QStringLiteral("com.example.app"), QStringLiteral("DATA-1"), QStringLiteral("1.5 Kb"),
                                     QStringLiteral("2016-05-12 09:41:07 +0000"), QStringLiteral("com.example.app 2016.xcappdata")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
+{
+    home.addDevice(QStringLiteral("DEVICE"),
+                   SimulatorHome::deviceInfo(QStringLiteral("Two\nLines\x1b[31m"), QStringLiteral("UID\t1"),
+                                             QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    home.addApplication(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Name\r\u0085\u007f")));
+    const QByteArray device = QFile::encodeName(home.devicesPath() + QStringLiteral("/DEVICE"));
+    ASSERT_EQ(::rename(device.constData(), (device + "-caf\xe9\n").constData()), 0);
+
+    const ToolRun text = runInventory({});
+    ASSERT_EQ(text.exitCode, 0) << text.standardError.toStdString();
+    const QString output = QString::fromUtf8(text.standardOutput);
+    EXPECT_TRUE(output.contains(QStringLiteral("Two\\nLines\\x1B[31m (9.3, iPhone-6s)  UID UID\\t1\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(home.devicesPath() + QStringLiteral("/DEVICE-caf\ufffd\\n\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
+    EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
+                 || text.standardOutput.contains('\t'));
+    EXPECT_EQ(output.count(u'\n'), 6) << output.toStdString();
+
+    const ToolRun json = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
+    QJsonParseError error;
+    const QJsonObject inventory = QJsonDocument::fromJson(json.standardOutput, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.standardOutput.toStdString();
+    const QJsonObject listed = inventory.value(QStringLiteral("devices")).toArray()[0].toObject();
+    EXPECT_EQ(listed.value(QStringLiteral("identifier")).toString(), QStringLiteral("DEVICE-caf\ufffd\n"));
+    EXPECT_EQ(listed.value(QStringLiteral("name")).toString(), QStringLiteral("Two\nLines\x1b[31m"));
+    EXPECT_EQ(listed.value(QStringLiteral("applicationCount")).toInt(), 1);
+    EXPECT_FALSE(json.standardOutput.contains("\\udc"));
+}
+
+TEST_F(InventoryToolTest, ApplicationsNameTheirContainerSourceAndAppGroups)
+{
+    // A newer device: no launch-services map, containers known by their metadata, one application in two groups.
+    home.addDevice(QStringLiteral("DEV-17"), SimulatorHome::deviceInfo(QStringLiteral("iPhone 15"), QStringLiteral("UID-17"),
+                                                                     QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-2")));
+    const QString grouped = home.addApplication(QStringLiteral("DEV-17"), QStringLiteral("B-1"),
+                                                SimulatorHome::appInfo(QStringLiteral("com.example.grouped"), QStringLiteral("Grouped")));
+    TestSupport::writeFile(grouped + QStringLiteral("/archived-expanded-entitlements.xcent"),
+                           *PropertyListWriter::data(SimulatorHome::entitlements({QStringLiteral("group.com.example.b"),
+                                                                                  QStringLiteral("group.com.example.gone"),
+                                                                                  QStringLiteral("group.com.example.a")}),
+                                                     SimulatorHome::Format::Xml));
+    home.addApplication(QStringLiteral("DEV-17"), QStringLiteral("B-2"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.alone"), QStringLiteral("Alone")));
+    SimulatorHome::writeContainerMetadata(home.addDataContainer(QStringLiteral("DEV-17"), QStringLiteral("DATA-G"), {{QStringLiteral("f"), "1"}}),
+                                          QStringLiteral("com.example.grouped"));
+    const QString groupA = home.addAppGroup(QStringLiteral("DEV-17"), QStringLiteral("GROUP-A"), QStringLiteral("group.com.example.a"));
+    const QString groupB = home.addAppGroup(QStringLiteral("DEV-17"), QStringLiteral("GROUP-B"), QStringLiteral("group.com.example.b"));
+
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonArray applications = QJsonDocument::fromJson(run.standardOutput)
+                                        .object().value(QStringLiteral("devices")).toArray()[0].toObject()
+                                        .value(QStringLiteral("applications")).toArray();
+    ASSERT_EQ(applications.size(), 2);
+    const QJsonObject withData = applications[0].toObject();
+    EXPECT_EQ(withData.value(QStringLiteral("identifier")).toString(), QStringLiteral("com.example.grouped"));
+    EXPECT_EQ(withData.value(QStringLiteral("dataContainerSource")).toString(), QStringLiteral("metadata"));
+    const QJsonArray expectedGroups{
+        QJsonObject{{QStringLiteral("identifier"), QStringLiteral("group.com.example.b")}, {QStringLiteral("directory"), groupB}},
+        QJsonObject{{QStringLiteral("identifier"), QStringLiteral("group.com.example.a")}, {QStringLiteral("directory"), groupA}},
+    };
+    EXPECT_EQ(withData.value(QStringLiteral("appGroups")).toArray(), expectedGroups);
+    const QJsonObject alone = applications[1].toObject();
+    EXPECT_TRUE(alone.value(QStringLiteral("dataContainerSource")).isNull());
+    EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).isArray());
+    EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).toArray().isEmpty());
+
+    const ToolRun text = runInventory({});
+    ASSERT_EQ(text.exitCode, 0);
+    const QString table = QString::fromUtf8(text.standardOutput);
+    for (const QString& expected : {QStringLiteral("app group"), QStringLiteral("group.com.example.b"), QStringLiteral("GROUP-A")})
+        EXPECT_TRUE(table.contains(expected)) << expected.toStdString() << "\n" << table.toStdString();
+    EXPECT_FALSE(table.contains(QStringLiteral("group.com.example.gone")));
+}
+
+TEST_F(InventoryToolTest, MarkedContainersSayMarker)
+{
+    writeSampleHome();
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonObject application = QJsonDocument::fromJson(run.standardOutput)
+                                        .object().value(QStringLiteral("devices")).toArray()[0].toObject()
+                                        .value(QStringLiteral("applications")).toArray()[0].toObject();
+    EXPECT_EQ(application.value(QStringLiteral("dataContainerSource")).toString(), QStringLiteral("marker"));
+    EXPECT_EQ(application.value(QStringLiteral("appGroups")).toArray(), QJsonArray());
 }
 
 TEST_F(InventoryToolTest, EmptyDevicesDirectoryIsAnEmptyInventory)

@@ -3,6 +3,7 @@
 Usage: MakeSampleHomeTest.py PATH-TO-make-sample-home
 """
 
+import glob
 import hashlib
 import os
 import plistlib
@@ -16,6 +17,10 @@ GENERATOR = None
 DEVICES = "Library/Developer/CoreSimulator/Devices"
 MAP = "data/Library/MobileInstallation/LastLaunchServicesMap.plist"
 BUNDLES = "data/Containers/Bundle/Application"
+DATA = "data/Containers/Data/Application"
+GROUPS = "data/Containers/Shared/AppGroup"
+METADATA = ".com.apple.mobile_container_manager.metadata.plist"
+XCENT = "archived-expanded-entitlements.xcent"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
@@ -36,6 +41,31 @@ def png_side(path):
     width, height = struct.unpack(">II", head[16:24])
     assert width == height, path
     return width
+
+
+def macho_entitlements(data):
+    """("thin" or "universal", the __TEXT,__entitlements bytes) of a little-endian 64-bit image or a fat file."""
+    if struct.unpack(">I", data[:4])[0] == 0xCAFEBABE:
+        count = struct.unpack(">I", data[4:8])[0]
+        offset, size = struct.unpack(">2I", data[8 + 8:8 + 16])
+        images = [struct.unpack(">2I", data[8 + 20 * i + 8:8 + 20 * i + 16]) for i in range(count)]
+        found = {macho_entitlements(data[o:o + n])[1] for o, n in images}
+        assert len(found) == 1 and (offset, size) == images[0]
+        return "universal", found.pop()
+    magic, _, _, _, commands, _, _, _ = struct.unpack("<8I", data[:32])
+    assert magic == 0xFEEDFACF
+    position = 32
+    for _ in range(commands):
+        command, size = struct.unpack("<2I", data[position:position + 8])
+        if command == 0x19:
+            sections = struct.unpack("<I", data[position + 64:position + 68])[0]
+            for index in range(sections):
+                start = position + 72 + 80 * index
+                name, segment, _, length, offset = struct.unpack("<16s16s2QI", data[start:start + 52])
+                if name.rstrip(b"\0") == b"__entitlements" and segment.rstrip(b"\0") == b"__TEXT":
+                    return "thin", data[offset:offset + length]
+        position += size
+    raise AssertionError("no __TEXT,__entitlements section")
 
 
 def tree(home):
@@ -75,13 +105,19 @@ class MakeSampleHomeTest(unittest.TestCase):
         self.assertEqual(len(entries), 5)  # plus device_set.plist and a folder without description
 
         junk_bundles = 0
+        modern_devices = 0
         for udid in devices:
             device = os.path.join(devices_dir, udid)
             info = load(os.path.join(device, "device.plist"))
             self.assertEqual(info["UDID"], udid)
             self.assertTrue(info["deviceType"].startswith("com.apple.CoreSimulator.SimDeviceType."))
             self.assertTrue(info["runtime"].startswith("com.apple.CoreSimulator.SimRuntime."))
-            user = load(os.path.join(device, MAP))["User"]
+            # Newer devices have no launch-services map: their containers are known by metadata only.
+            modern = not os.path.exists(os.path.join(device, MAP))
+            user = {} if modern else load(os.path.join(device, MAP))["User"]
+            described = {load(os.path.join(root, METADATA))["MCMMetadataIdentifier"]
+                         for root, _, files in os.walk(os.path.join(device, DATA)) if METADATA in files}
+            modern_devices += modern
             identifiers = []
             for container in os.listdir(os.path.join(device, BUNDLES)):
                 container = os.path.join(device, BUNDLES, container)
@@ -110,8 +146,10 @@ class MakeSampleHomeTest(unittest.TestCase):
                 else:
                     markers = [root for root, _, files in os.walk(os.path.join(device, "data/Containers/Data"))
                                if ".simneedle." + identifier in files]
-                    self.assertEqual(len(markers), 1, identifier)
+                    self.assertEqual(len(markers), 0 if modern else 1, identifier)
+                    self.assertIn(identifier, described)
         self.assertEqual(junk_bundles, 1)
+        self.assertEqual(modern_devices, 1)
 
         downloads = os.path.join(self.home, "Downloads")
         packages = [e for e in os.listdir(downloads) if e.endswith("xcappdata")]
@@ -121,6 +159,38 @@ class MakeSampleHomeTest(unittest.TestCase):
         self.assertEqual(len(packages), 7)
         for package in packages:
             self.assertTrue(os.listdir(os.path.join(downloads, package, "AppData", "Documents")))
+
+    def test_entitlements_in_both_forms_name_the_app_groups(self):
+        result = generate(self.home, "--devices", "2", "--apps", "8", "--packages", "0")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        forms = set()
+        devices_dir = os.path.join(self.home, DEVICES)
+        for udid in os.listdir(devices_dir):
+            device = os.path.join(devices_dir, udid)
+            if not os.path.isdir(os.path.join(device, BUNDLES)):
+                continue
+            containers = {load(os.path.join(device, GROUPS, name, METADATA))["MCMMetadataIdentifier"]
+                          for name in os.listdir(os.path.join(device, GROUPS))}
+            entitled = set()
+            for container in os.listdir(os.path.join(device, BUNDLES)):
+                for bundle in glob.glob(os.path.join(device, BUNDLES, container, "*.app")):
+                    executable = os.path.join(bundle, load(os.path.join(bundle, "Info.plist"))["CFBundleExecutable"])
+                    if os.path.exists(os.path.join(bundle, XCENT)):
+                        forms.add("xcent")
+                        groups = load(os.path.join(bundle, XCENT))["com.apple.security.application-groups"]
+                    elif os.path.exists(executable):
+                        with open(executable, "rb") as f:
+                            form, entitlements = macho_entitlements(f.read())
+                        forms.add(form)
+                        groups = plistlib.loads(entitlements)["com.apple.security.application-groups"]
+                    else:
+                        continue
+                    self.assertTrue(groups)
+                    entitled.update(groups)
+            retired = {group for group in entitled if group.endswith(".retired")}
+            self.assertTrue(retired)
+            self.assertEqual(containers, entitled - retired)
+        self.assertEqual(forms, {"xcent", "thin", "universal"})
 
     def test_same_seed_writes_the_same_home(self):
         other = os.path.join(self.temp.name, "other")

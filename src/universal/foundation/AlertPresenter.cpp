@@ -8,20 +8,9 @@ public:
     std::optional<qsizetype> runModal(const AlertOptions&) override { return std::nullopt; }
 };
 
-std::shared_ptr<AlertPresenter>& installed()
-{
-    static std::shared_ptr<AlertPresenter> presenter = std::make_shared<UnansweredAlertPresenter>();
-    return presenter;
 }
 
-}
-
-AlertPresenter& AlertPresenter::shared()
+std::shared_ptr<AlertPresenter> AlertPresenter::makeDefault()
 {
-    return *installed();
-}
-
-void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter)
-{
-    installed() = presenter ? std::move(presenter) : std::make_shared<UnansweredAlertPresenter>();
+    return std::make_shared<UnansweredAlertPresenter>();
 }

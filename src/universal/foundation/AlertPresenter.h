@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ struct AlertOptions {
 
 // Modal alerts. The desktop program installs a widget-based presenter at
 // start-up; tests install scripted ones.
-class AlertPresenter {
+class AlertPresenter : public Installable<AlertPresenter> {
 public:
     virtual ~AlertPresenter() = default;
 
@@ -24,7 +26,6 @@ public:
     // in buttonTitles, absent when the alert went away without one.
     virtual std::optional<qsizetype> runModal(const AlertOptions& alert) = 0;
 
-    // The installed presenter; without one every alert goes unanswered.
-    static AlertPresenter& shared();
-    static void setShared(std::shared_ptr<AlertPresenter> presenter);
+    // What shared() answers while nothing is installed: every alert goes unanswered.
+    static std::shared_ptr<AlertPresenter> makeDefault();
 };

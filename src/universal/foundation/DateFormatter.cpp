@@ -6,7 +6,6 @@
 #include <unicode/datefmt.h>
 #include <unicode/smpdtfmt.h>
 
-#include <mutex>
 
 namespace {
 
@@ -84,33 +83,12 @@ public:
     Style dateStyle = Style::None;
     Style timeStyle = Style::None;
     std::unique_ptr<icu::DateFormat> format;
-    std::mutex mutex;
 };
 
-DateFormatter::DateFormatter()
-    : d(std::make_unique<Private>())
-{
-}
+DateFormatter::DateFormatter() = default;
 
-DateFormatter::DateFormatter(const DateFormatter& other)
-{
-    std::lock_guard lock(other.d->mutex);
-    d = std::make_unique<Private>(*other.d);
-}
-
-DateFormatter& DateFormatter::operator=(const DateFormatter& other)
-{
-    if (this != &other) {
-        std::unique_ptr<Private> copy;
-        {
-            std::lock_guard lock(other.d->mutex);
-            copy = std::make_unique<Private>(*other.d);
-        }
-        std::lock_guard lock(d->mutex);
-        std::swap(d, copy);
-    }
-    return *this;
-}
+DateFormatter::DateFormatter(const DateFormatter&) = default;
+DateFormatter& DateFormatter::operator=(const DateFormatter&) = default;
 
 DateFormatter::~DateFormatter() = default;
 
@@ -131,7 +109,7 @@ std::shared_ptr<DateFormatter> DateFormatter::formatterWithStyles(Style dateStyl
 
 QString DateFormatter::dateFormat() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     if (!d->pattern.isEmpty())
         return d->pattern;
     const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(d->formatter());
@@ -143,20 +121,20 @@ QString DateFormatter::dateFormat() const
 
 void DateFormatter::setDateFormat(const QString& pattern)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->pattern = pattern;
     d->invalidate();
 }
 
 DateFormatter::Style DateFormatter::dateStyle() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->dateStyle;
 }
 
 void DateFormatter::setDateStyle(Style style)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->dateStyle = style;
     d->pattern.clear();
     d->invalidate();
@@ -164,13 +142,13 @@ void DateFormatter::setDateStyle(Style style)
 
 DateFormatter::Style DateFormatter::timeStyle() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->timeStyle;
 }
 
 void DateFormatter::setTimeStyle(Style style)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->timeStyle = style;
     d->pattern.clear();
     d->invalidate();
@@ -178,20 +156,20 @@ void DateFormatter::setTimeStyle(Style style)
 
 QString DateFormatter::localeIdentifier() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->localeIdentifier;
 }
 
 void DateFormatter::setLocale(const QString& localeIdentifier)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->localeIdentifier = localeIdentifier;
     d->invalidate();
 }
 
 QString DateFormatter::timeZoneIdentifier() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->timeZoneIdentifier;
 }
 
@@ -200,7 +178,7 @@ bool DateFormatter::setTimeZone(const QString& timeZoneIdentifier)
     std::unique_ptr<icu::TimeZone> zone = IcuSupport::timeZone(timeZoneIdentifier);
     if (!zone)
         return false;
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->timeZoneIdentifier = timeZoneIdentifier;
     if (d->format)
         d->format->adoptTimeZone(zone.release());
@@ -211,7 +189,7 @@ QString DateFormatter::stringFromDate(double date) const
 {
     if (!IcuSupport::isRepresentable(date))
         return {};
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     const icu::DateFormat* formatter = d->formatter();
     if (!formatter)
         return {};
@@ -221,7 +199,7 @@ QString DateFormatter::stringFromDate(double date) const
 
 std::optional<double> DateFormatter::dateFromString(const QString& text) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     const icu::DateFormat* formatter = d->formatter();
     if (!formatter || text.isEmpty())
         return std::nullopt;

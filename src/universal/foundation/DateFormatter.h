@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockedPimpl.h"
+
 #include <QString>
 
 #include <memory>
@@ -47,5 +49,5 @@ public:
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    LockedPimpl<Private> d;
 };

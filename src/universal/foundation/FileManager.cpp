@@ -1,6 +1,6 @@
 #include "FileManager.h"
 
-#include <QFile>
+#include "FileNameCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,16 @@
 #include <unistd.h>
 
 namespace {
+
+// The bytes the system calls take; absent for a text holding U+0000, which
+// would otherwise name a shorter path than the one asked for.
+std::optional<QByteArray> nativePath(const QString& path)
+{
+    QByteArray bytes = FileNameCodec::encode(path);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    return bytes;
+}
 
 FileManager::Attributes attributesFromStat(const struct stat& status)
 {
@@ -27,7 +37,8 @@ bool isDotOrDotDot(const char* name)
 template <typename Visit>
 void forEachEntry(const QString& path, Visit visit)
 {
-    DIR* directory = ::opendir(QFile::encodeName(path).constData());
+    const std::optional<QByteArray> native = nativePath(path);
+    DIR* directory = native ? ::opendir(native->constData()) : nullptr;
     if (!directory)
         return;
     while (const dirent* entry = ::readdir(directory)) {
@@ -42,7 +53,7 @@ void forEachEntry(const QString& path, Visit visit)
 QStringList FileManager::contentsOfDirectory(const QString& path)
 {
     QStringList names;
-    forEachEntry(path, [&names](DIR*, const dirent* entry) { names.append(QFile::decodeName(entry->d_name)); });
+    forEachEntry(path, [&names](DIR*, const dirent* entry) { names.append(FileNameCodec::decode(entry->d_name)); });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -51,7 +62,7 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(c
 {
     std::vector<Entry> entries;
     forEachEntry(path, [&entries](DIR* directory, const dirent* entry) {
-        Entry listed{QFile::decodeName(entry->d_name), std::nullopt};
+        Entry listed{FileNameCodec::decode(entry->d_name), std::nullopt};
         struct stat status;
         if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
             listed.attributes = attributesFromStat(status);
@@ -62,30 +73,33 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(c
 
 std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QString& path)
 {
+    const std::optional<QByteArray> native = nativePath(path);
     struct stat status;
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (!native || ::lstat(native->constData(), &status) != 0)
         return std::nullopt;
     return attributesFromStat(status);
 }
 
 bool FileManager::fileExists(const QString& path)
 {
+    const std::optional<QByteArray> native = nativePath(path);
     struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    return native && ::stat(native->constData(), &status) == 0;
 }
 
 bool FileManager::isReadableDirectory(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const std::optional<QByteArray> native = nativePath(path);
     struct stat status;
-    return ::stat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode)
-        && ::access(native.constData(), R_OK | X_OK) == 0;
+    return native && ::stat(native->constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && ::access(native->constData(), R_OK | X_OK) == 0;
 }
 
 std::optional<QByteArray> FileManager::contentsOfRegularFile(const QString& path, qint64 maxSize)
 {
     // Non-blocking, so that opening a pipe whose writer never comes cannot hang us.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::optional<QByteArray> native = nativePath(path);
+    const int descriptor = native ? ::open(native->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (descriptor < 0)
         return std::nullopt;
     struct stat info {};

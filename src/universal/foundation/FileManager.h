@@ -15,9 +15,9 @@
 //
 // Name listings come in code-unit order of the names, so that every rule that
 // depends on the listing order gives the same answer on every file system.
-// A name that is not valid UTF-8 is listed with
-// replacement characters; its attributes are still read through the listing
-// itself, but a path built from that name later finds nothing.
+// Names and paths are FileNameCodec texts: a name that is not valid UTF-8 is
+// listed with its undecodable bytes kept, so a path built from it reaches the
+// same entry again (show such names through FileNameCodec::displayText).
 class FileManager {
 public:
     struct Attributes {

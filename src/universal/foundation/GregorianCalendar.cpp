@@ -6,7 +6,6 @@
 #include <unicode/gregocal.h>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -185,7 +184,6 @@ public:
     QString localeIdentifier;
     QString timeZoneIdentifier;
     std::unique_ptr<icu::GregorianCalendar> calendar;
-    std::mutex mutex;
 };
 
 GregorianCalendar::GregorianCalendar()
@@ -194,29 +192,12 @@ GregorianCalendar::GregorianCalendar()
 }
 
 GregorianCalendar::GregorianCalendar(const QString& localeIdentifier, const QString& timeZoneIdentifier)
-    : d(std::make_unique<Private>(localeIdentifier, timeZoneIdentifier))
+    : d(localeIdentifier, timeZoneIdentifier)
 {
 }
 
-GregorianCalendar::GregorianCalendar(const GregorianCalendar& other)
-{
-    std::lock_guard lock(other.d->mutex);
-    d = std::make_unique<Private>(*other.d);
-}
-
-GregorianCalendar& GregorianCalendar::operator=(const GregorianCalendar& other)
-{
-    if (this != &other) {
-        std::unique_ptr<Private> copy;
-        {
-            std::lock_guard lock(other.d->mutex);
-            copy = std::make_unique<Private>(*other.d);
-        }
-        std::lock_guard lock(d->mutex);
-        std::swap(d, copy);
-    }
-    return *this;
-}
+GregorianCalendar::GregorianCalendar(const GregorianCalendar&) = default;
+GregorianCalendar& GregorianCalendar::operator=(const GregorianCalendar&) = default;
 
 GregorianCalendar::~GregorianCalendar() = default;
 
@@ -227,13 +208,13 @@ std::shared_ptr<GregorianCalendar> GregorianCalendar::currentCalendar()
 
 QString GregorianCalendar::localeIdentifier() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->localeIdentifier;
 }
 
 void GregorianCalendar::setLocale(const QString& localeIdentifier)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = std::make_unique<icu::GregorianCalendar>(IcuSupport::locale(localeIdentifier), status);
     if (U_FAILURE(status))
@@ -245,19 +226,19 @@ void GregorianCalendar::setLocale(const QString& localeIdentifier)
 
 QString GregorianCalendar::timeZoneIdentifier() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->timeZoneIdentifier;
 }
 
 bool GregorianCalendar::setTimeZone(const QString& timeZoneIdentifier)
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->adoptZone(timeZoneIdentifier);
 }
 
 int GregorianCalendar::firstWeekday() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->firstWeekday();
 }
 
@@ -265,13 +246,13 @@ void GregorianCalendar::setFirstWeekday(int weekday)
 {
     if (weekday < 1 || weekday > 7)
         return;
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(weekday));
 }
 
 int GregorianCalendar::minimumDaysInFirstWeek() const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->calendar->getMinimalDaysInFirstWeek();
 }
 
@@ -279,13 +260,13 @@ void GregorianCalendar::setMinimumDaysInFirstWeek(int days)
 {
     if (days < 1 || days > 7)
         return;
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     d->calendar->setMinimalDaysInFirstWeek(static_cast<uint8_t>(days));
 }
 
 std::optional<CalendarPeriod> GregorianCalendar::rangeOfUnit(uint64_t unit, double date) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     const std::optional<double> start = d->startOfUnit(unit, date);
     if (!start)
         return std::nullopt;
@@ -300,13 +281,13 @@ std::optional<CalendarPeriod> GregorianCalendar::rangeOfUnit(uint64_t unit, doub
 
 std::optional<double> GregorianCalendar::startOfUnit(uint64_t unit, double date) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     return d->startOfUnit(unit, date);
 }
 
 DateComponents GregorianCalendar::components(uint64_t units, double date) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     DateComponents result;
     if (!d->setTime(date))
         return result;
@@ -326,7 +307,7 @@ std::optional<int> GregorianCalendar::component(uint64_t unit, double date) cons
 
 DateComponents GregorianCalendar::components(uint64_t units, double fromDate, double toDate) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     DateComponents result;
     if (!d->setTime(fromDate) || !IcuSupport::isRepresentable(toDate))
         return result;
@@ -345,7 +326,7 @@ DateComponents GregorianCalendar::components(uint64_t units, double fromDate, do
 
 std::optional<double> GregorianCalendar::dateByAddingComponents(const DateComponents& components, double date) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     if (!d->setTime(date))
         return std::nullopt;
     for (const UnitField& entry : kUnitFields) {
@@ -362,7 +343,7 @@ std::optional<double> GregorianCalendar::dateByAddingComponents(const DateCompon
 
 std::optional<double> GregorianCalendar::dateFromComponents(const DateComponents& components) const
 {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard lock(d.mutex());
     icu::Calendar& calendar = *d->calendar;
     calendar.clear();
     if (const auto era = components.era())

@@ -3,6 +3,8 @@
 #include "CalendarUnit.h"
 #include "DateComponents.h"
 
+#include "LockedPimpl.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -66,5 +68,5 @@ public:
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    LockedPimpl<Private> d;
 };

@@ -9,20 +9,9 @@ public:
     std::optional<QString> runSavePanel(const SavePanelOptions&) override { return std::nullopt; }
 };
 
-std::shared_ptr<PanelPresenter>& installed()
-{
-    static std::shared_ptr<PanelPresenter> presenter = std::make_shared<CancellingPanelPresenter>();
-    return presenter;
 }
 
-}
-
-PanelPresenter& PanelPresenter::shared()
+std::shared_ptr<PanelPresenter> PanelPresenter::makeDefault()
 {
-    return *installed();
-}
-
-void PanelPresenter::setShared(std::shared_ptr<PanelPresenter> presenter)
-{
-    installed() = presenter ? std::move(presenter) : std::make_shared<CancellingPanelPresenter>();
+    return std::make_shared<CancellingPanelPresenter>();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ struct SavePanelOptions {
 
 // Modal open and save panels. The desktop program installs a widget-based
 // presenter at start-up; tests install scripted ones.
-class PanelPresenter {
+class PanelPresenter : public Installable<PanelPresenter> {
 public:
     virtual ~PanelPresenter() = default;
 
@@ -33,7 +35,6 @@ public:
     virtual std::optional<QString> runOpenPanel(const OpenPanelOptions& options) = 0;
     virtual std::optional<QString> runSavePanel(const SavePanelOptions& options) = 0;
 
-    // The installed presenter; without one every panel answers "cancelled".
-    static PanelPresenter& shared();
-    static void setShared(std::shared_ptr<PanelPresenter> presenter);
+    // What shared() answers while nothing is installed: every panel answers "cancelled".
+    static std::shared_ptr<PanelPresenter> makeDefault();
 };

@@ -1,5 +1,7 @@
 #include "StandardPaths.h"
 
+#include "FileNameCodec.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -10,14 +12,21 @@ std::optional<QString> firstLocation(QStandardPaths::StandardLocation location)
     const QStringList locations = QStandardPaths::standardLocations(location);
     if (locations.isEmpty() || locations.first().isEmpty())
         return std::nullopt;
-    return StandardPaths::standardizedPath(locations.first());
+    // Qt builds the folders under its own, lossily decoded home: put the exact home in its place.
+    QString first = locations.first();
+    const QString qtHome = QDir::homePath();
+    if (first == qtHome || first.startsWith(qtHome + u'/'))
+        first = StandardPaths::homeDirectory() + first.mid(qtHome.size());
+    return StandardPaths::standardizedPath(first);
 }
 
 }
 
 QString StandardPaths::homeDirectory()
 {
-    return QDir::homePath();
+    // As the file system has it: Qt's answer re-decodes a home that is not UTF-8 lossily.
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : QDir::cleanPath(FileNameCodec::decode(home));
 }
 
 std::optional<QString> StandardPaths::downloadsDirectory()

@@ -2,22 +2,7 @@
 
 #include "PlatformWorkspace.h"
 
-namespace {
-
-std::shared_ptr<Workspace>& installed()
+std::shared_ptr<Workspace> Workspace::makeDefault()
 {
-    static std::shared_ptr<Workspace> workspace = std::make_shared<PlatformWorkspace>();
-    return workspace;
-}
-
-}
-
-Workspace& Workspace::shared()
-{
-    return *installed();
-}
-
-void Workspace::setShared(std::shared_ptr<Workspace> workspace)
-{
-    installed() = workspace ? std::move(workspace) : std::make_shared<PlatformWorkspace>();
+    return std::make_shared<PlatformWorkspace>();
 }

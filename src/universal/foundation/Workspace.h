@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Installable.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -7,8 +9,9 @@
 
 // The desktop around the program: the file manager, a terminal, the
 // clipboard and the web browser. The program reaches them only through the
-// shared instance, which tests replace with a recording one.
-class Workspace {
+// shared instance, which tests replace with a recording one. Paths are
+// FileNameCodec texts, so a name that is not UTF-8 reaches its directory.
+class Workspace : public Installable<Workspace> {
 public:
     virtual ~Workspace() = default;
 
@@ -21,8 +24,6 @@ public:
     virtual bool copyToClipboard(const QString& text) = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    // The platform's workspace unless a replacement was installed.
-    static Workspace& shared();
-    // Installs a replacement; an empty pointer restores the platform's workspace.
-    static void setShared(std::shared_ptr<Workspace> workspace);
+    // What shared() answers unless a replacement was installed: the platform's workspace.
+    static std::shared_ptr<Workspace> makeDefault();
 };

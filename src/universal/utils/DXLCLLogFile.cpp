@@ -3,7 +3,9 @@
 #include "Bundle.h"
 #include "ProcessInfo.h"
 #include "StandardPaths.h"
+#include "StdioFile.h"
 #include "SystemLog.h"
+#include "WallClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +13,6 @@
 #include <QRecursiveMutex>
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
-
-#include <sys/stat.h>
-#include <sys/time.h>
 
 namespace {
 
@@ -40,7 +37,7 @@ struct LogState {
     std::atomic<bool> showsFileNames = true;
     std::atomic<bool> showsLineNumbers = true;
     std::atomic<bool> showsFunctionNames = true;
-    std::atomic<FILE*> file = nullptr;
+    StdioFile file;
     uint64_t size = 0;
     std::atomic<bool> opened = false;
 
@@ -136,20 +133,6 @@ QString preparedMessage(const LogState& state, const QString& message)
     return text;
 }
 
-QByteArray timeStamp()
-{
-    timeval now {};
-    ::gettimeofday(&now, nullptr);
-    tm local {};
-    const time_t seconds = now.tv_sec;
-    ::localtime_r(&seconds, &local);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_usec / 1000));
-    return QByteArray(buffer);
-}
-
 QString readText(const std::optional<QString>& path)
 {
     if (!path)
@@ -163,17 +146,15 @@ QString readText(const std::optional<QString>& path)
 // Not inlined: GCC 12 reports its atomic accesses as overflows once inlined into open() (a false positive).
 [[gnu::noinline]] void openUnlocked(LogState& state)
 {
-    if (state.file)
+    if (state.file.isOpen())
         return;
     state.size = 0;
     if (state.hasPaths()) {
         if (!state.opened && state.appendsToExistingLogFile) {
-            state.file = std::fopen(state.pathBytes.constData(), "a");
-            struct stat info {};
-            if (::stat(state.pathBytes.constData(), &info) == 0)
-                state.size = static_cast<uint64_t>(info.st_size);
+            if (state.file.openForAppending(state.pathBytes))
+                state.size = state.file.sizeOnDisk();
         } else {
-            state.file = std::fopen(state.pathBytes.constData(), "w");
+            state.file.openTruncated(state.pathBytes);
         }
     }
     state.opened = true;
@@ -181,8 +162,7 @@ QString readText(const std::optional<QString>& path)
 
 void closeUnlocked(LogState& state)
 {
-    if (FILE* file = state.file.exchange(nullptr))
-        std::fclose(file);
+    state.file.close();
     state.size = 0;
 }
 
@@ -212,7 +192,7 @@ bool DXLCLLogFile::prepareForLine()
     LogState& state = logState();
     if (!state.opened)
         open();
-    return state.file || state.mirrorsToStdErr;
+    return state.file.isOpen() || state.mirrorsToStdErr;
 }
 
 void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char* path, uint32_t line,
@@ -224,18 +204,17 @@ void DXLCLLogFile::writeLine(const char* identifier, uint32_t level, const char*
     const uint64_t length = static_cast<uint64_t>(headerBytes.size() + messageBytes.size()) + kLineOverhead;
 
     QMutexLocker locker(&state.lock);
-    if (state.file && state.size + length > state.maxSize) {
+    if (state.file.isOpen() && state.size + length > state.maxSize) {
         rotate();
         open();
     }
-    const QByteArray stamp = timeStamp();
-    if (FILE* file = state.file) {
+    const QByteArray text = WallClock::localTimeStamp() + headerBytes + messageBytes + '\n';
+    if (state.file.isOpen()) {
         state.size += length;
-        std::fprintf(file, "%s%s%s\n", stamp.constData(), headerBytes.constData(), messageBytes.constData());
-        std::fflush(file);
+        state.file.write(text);
     }
     if (state.mirrorsToStdErr)
-        std::fprintf(stderr, "%s%s%s\n", stamp.constData(), headerBytes.constData(), messageBytes.constData());
+        StdioFile::writeToStandardError(text);
 }
 
 std::optional<QString> DXLCLLogFile::path()
@@ -321,7 +300,7 @@ void DXLCLLogFile::rotate()
     QMutexLocker locker(&state.lock);
     closeUnlocked(state);
     if (state.hasPaths())
-        std::rename(state.pathBytes.constData(), state.backupPathBytes.constData());
+        StdioFile::rename(state.pathBytes, state.backupPathBytes);
 }
 
 void DXLCLLogFile::reset()
@@ -330,8 +309,8 @@ void DXLCLLogFile::reset()
     QMutexLocker locker(&state.lock);
     closeUnlocked(state);
     if (state.hasPaths()) {
-        std::remove(state.pathBytes.constData());
-        std::remove(state.backupPathBytes.constData());
+        StdioFile::remove(state.pathBytes);
+        StdioFile::remove(state.backupPathBytes);
     }
     state.opened = false;
 }

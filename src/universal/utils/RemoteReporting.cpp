@@ -47,10 +47,10 @@ void offerDownload(const VersionCheckReply& reply)
                           Localization::localizedString(QStringLiteral("Ignore this version")),
                           Localization::localizedString(QStringLiteral("Remind me later"))};
 
-    const std::optional<qsizetype> button = AlertPresenter::shared().runModal(alert);
+    const std::optional<qsizetype> button = AlertPresenter::shared()->runModal(alert);
     if (button == DownloadButton) {
         const QString page = ServerAddress::urlForPath(QStringLiteral("/tarnwick/download_version.php"));
-        Workspace::shared().openURL(
+        Workspace::shared()->openURL(
             VersionCheckReply::downloadPageURL(page, version, reply.newVersion().value_or(QString())));
     } else if (button == IgnoreButton) {
         SystemLog::write(QStringLiteral("Ignore"));
@@ -80,7 +80,7 @@ void tellBugReportNotSent()
     alert.informativeText = Localization::localizedString(
         QStringLiteral("The server could not be reached. Please try again later."));
     alert.buttonTitles = {Localization::localizedString(QStringLiteral("OK"))};
-    AlertPresenter::shared().runModal(alert);
+    AlertPresenter::shared()->runModal(alert);
 }
 
 }
@@ -186,7 +186,7 @@ void RemoteReporting::versionCheckDidFinish(const std::optional<QString>& string
 
 void RemoteReporting::bugReportDidFinish(const std::optional<QString>& string)
 {
-    Workspace::shared().openURL(
+    Workspace::shared()->openURL(
         BugReportReply::reportPageURL(ServerAddress::baseURL(), BugReportReply::reportNumber(string)));
     m_remoteBugReport.reset();
 }

@@ -145,6 +145,36 @@ QVariantMap SimulatorHome::packageInfo(const QString& identifier, const QString&
             {QStringLiteral("DeviceName"), QStringLiteral("Ann's iPhone")}};
 }
 
+void SimulatorHome::writeContainerMetadata(const QString& containerDirectory, const QString& identifier, Format format)
+{
+    writePropertyList(containerDirectory + QStringLiteral("/.com.apple.mobile_container_manager.metadata.plist"),
+                      QVariantMap{{QStringLiteral("MCMMetadataContentClass"), 2},
+                                  {QStringLiteral("MCMMetadataIdentifier"), identifier},
+                                  {QStringLiteral("MCMMetadataInfo"), QVariantMap{}},
+                                  {QStringLiteral("MCMMetadataSchemaVersion"), 1}},
+                      format);
+}
+
+QString SimulatorHome::appGroupPath(const QString& device, const QString& containerUID) const
+{
+    return devicesPath() + u'/' + device + QStringLiteral("/data/Containers/Shared/AppGroup/") + containerUID;
+}
+
+QString SimulatorHome::addAppGroup(const QString& device, const QString& containerUID, const QString& groupIdentifier)
+{
+    const QString container = appGroupPath(device, containerUID);
+    TestSupport::makeDirectory(container + QStringLiteral("/Library/Preferences"));
+    writeContainerMetadata(container, groupIdentifier);
+    return container;
+}
+
+QVariantMap SimulatorHome::entitlements(const QStringList& groups)
+{
+    return {{QStringLiteral("application-identifier"), QStringLiteral("TEAM.com.example.app")},
+            {QStringLiteral("com.apple.security.application-groups"), groups},
+            {QStringLiteral("get-task-allow"), true}};
+}
+
 QList<std::pair<QString, QByteArray>> SimulatorHome::badPropertyLists()
 {
     const QVariantMap sample = appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));

@@ -58,6 +58,15 @@ public:
                        Format format = Format::Binary);
     static QVariantMap packageInfo(const QString& identifier, const QString& version = QStringLiteral("2.1"));
 
+    // The container manager's metadata in a container directory, naming its owner.
+    static void writeContainerMetadata(const QString& containerDirectory, const QString& identifier,
+                                       Format format = Format::Binary);
+    // An app-group container with its metadata; returns the container directory.
+    QString addAppGroup(const QString& device, const QString& containerUID, const QString& groupIdentifier);
+    QString appGroupPath(const QString& device, const QString& containerUID) const;
+    // The entitlements property list with these application groups.
+    static QVariantMap entitlements(const QStringList& groups);
+
     // Named property-list files that no reader should accept as a dictionary: corrupt,
     // truncated, empty, huge, deeply nested, self-referencing and wrong-typed ones.
     static QList<std::pair<QString, QByteArray>> badPropertyLists();

@@ -2,7 +2,6 @@
 #include "TWDataSourceDevices.h"
 #include "TWDataSourceDownloads.h"
 
-#include "Bundle.h"
 #include "NotificationCenter.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
@@ -15,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QThread>
 #include <QTimeZone>
 
@@ -71,7 +71,7 @@ QImage imageOf(const QVariant& decoration)
 
 QImage resourceImage(const QString& name)
 {
-    return QIcon(*Bundle::mainBundle()->pathForResource(name, QStringLiteral("png"))).pixmap(16, 16).toImage();
+    return QIcon(QPixmap::fromImage(TestSupport::inventoryArtwork(name))).pixmap(16, 16).toImage();
 }
 
 // Counts the notifications of one name while it lives.
@@ -167,7 +167,9 @@ TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
 
     source->reloadData();
 
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return old.expired(); }));
+    // The last owner lets go before its deleter runs: wait for the deleter itself.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return freedOn.load() != nullptr; }));
+    EXPECT_TRUE(old.expired());
     EXPECT_EQ(freedOn.load(), delegate.worker());
     EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPad"));
 }

@@ -1,7 +1,7 @@
 #include "TWSimulatorApplication.h"
 
-#include "Bundle.h"
 #include "SimulatorHome.h"
+#include "TWDecodedImages.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 #include "TestSupport.h"
@@ -13,6 +13,9 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,9 +174,54 @@ TEST_F(TWSimulatorApplicationTest, IconsPreferTheHighResolutionFileAndTheIpadSet
     TestSupport::writeFile(padBundle + QStringLiteral("/Pad.png"), pngOfSize(7));
     EXPECT_EQ(read(QStringLiteral("PAD"))->icon().width(), 7);
 
-    // The files are read on every call.
+    // The scan decoded the icon; the window's icon() reads nothing.
     QFile::remove(bundle + QStringLiteral("/Icon60@2x.png"));
-    EXPECT_EQ(application->icon().width(), 1);
+    EXPECT_EQ(application->icon().width(), 2);
+    EXPECT_EQ(read(QStringLiteral("ICONS"))->icon().width(), 1);
+}
+
+TEST_F(TWSimulatorApplicationTest, IconsThatAreNoRegularFilesAreSkippedWithoutBlocking)
+{
+    QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
+    info.insert(QStringLiteral("CFBundleIcons"),
+                iconSet({QStringLiteral("Pipe"), QStringLiteral("Folder"), QStringLiteral("Huge"), QStringLiteral("Good")}));
+    const QString bundle = home.addApplication(kDevice, QStringLiteral("ODD"), info);
+    // A pipe without a writer blocks an ordinary open for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bundle + QStringLiteral("/Pipe@2x.png")).constData(), 0644), 0);
+    TestSupport::makeDirectory(bundle + QStringLiteral("/Folder@2x.png"));
+    TestSupport::writeFile(bundle + QStringLiteral("/Huge@2x.png"), pngOfSize(1));
+    ASSERT_EQ(::truncate(QFile::encodeName(bundle + QStringLiteral("/Huge@2x.png")).constData(),
+                         TWSimulatorApplication::kMaximumIconFileSize + 1),
+              0);
+    TestSupport::writeFile(bundle + QStringLiteral("/Good.png"), pngOfSize(6));
+
+    const std::shared_ptr<TWSimulatorApplication> application = read(QStringLiteral("ODD"));
+    EXPECT_EQ(application->iconsForInfo(QStringLiteral("CFBundleIcons")).size(), 1);
+    EXPECT_EQ(application->icon().width(), 6);
+}
+
+TEST_F(TWSimulatorApplicationTest, EqualIconFilesShareOneImage)
+{
+    QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
+    info.insert(QStringLiteral("CFBundleIcons"), iconSet({QStringLiteral("Icon")}));
+    const QByteArray png = pngOfSize(9);
+    for (const QString& uid : {QStringLiteral("ONE"), QStringLiteral("TWO")})
+        TestSupport::writeFile(home.addApplication(kDevice, uid, info) + QStringLiteral("/Icon@2x.png"), png);
+
+    const QImage first = read(QStringLiteral("ONE"))->icon();
+    const QImage second = read(QStringLiteral("TWO"))->icon();
+    EXPECT_EQ(first.width(), 9);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey());
+}
+
+TEST_F(TWSimulatorApplicationTest, IconsWithTooManyPixelsAreNotDecoded)
+{
+    QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
+    info.insert(QStringLiteral("CFBundleIcons"), iconSet({QStringLiteral("Wide"), QStringLiteral("Good")}));
+    const QString bundle = home.addApplication(kDevice, QStringLiteral("WIDE"), info);
+    TestSupport::writeFile(bundle + QStringLiteral("/Wide@2x.png"), pngOfSize(int(TWDecodedImages::kMaximumPixels) + 1));
+    TestSupport::writeFile(bundle + QStringLiteral("/Good@2x.png"), pngOfSize(3));
+    EXPECT_EQ(read(QStringLiteral("WIDE"))->icon().width(), 3);
 }
 
 TEST_F(TWSimulatorApplicationTest, WithoutIconsTheMissingImageIsUsed)
@@ -183,9 +231,8 @@ TEST_F(TWSimulatorApplicationTest, WithoutIconsTheMissingImageIsUsed)
     info.insert(QStringLiteral("CFBundleIcons~ipad"), QVariantMap{{QStringLiteral("set"), 5}});
     home.addApplication(kDevice, QStringLiteral("NOICON"), info);
 
-    const std::optional<QString> missing =
-        Bundle::mainBundle()->pathForResource(QStringLiteral("missing"), QStringLiteral("png"));
-    const QImage expected = missing ? QImage(*missing) : QImage();
+    const QImage expected = TestSupport::inventoryArtwork(QStringLiteral("missing"));
+    ASSERT_FALSE(expected.isNull());
     EXPECT_EQ(read(QStringLiteral("NOICON"))->icon(), expected);
     EXPECT_EQ(read(QStringLiteral("NOTHING"))->icon(), expected);
 }
@@ -230,25 +277,25 @@ TEST_F(TWSimulatorApplicationTest, UndatedDataSortsAfterDatedData)
     EXPECT_EQ(first->compareToApplication(*second), std::weak_ordering::equivalent);
 }
 
-TEST_F(TWSimulatorApplicationTest, DataContainerIsLookedUpOnDiskEveryTime)
+TEST_F(TWSimulatorApplicationTest, DataContainerIsWhatTheScanFound)
 {
     home.addApplication(kDevice, QStringLiteral("U"), SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("E")));
+    const QString container = home.addDataContainer(kDevice, QStringLiteral("C1"),
+                                                    {{QStringLiteral(".simneedle.com.example.app"), ""}, {QStringLiteral("a"), "123"}});
     const std::shared_ptr<TWSimulatorDevice> scanned = scan();
     ASSERT_TRUE(scanned);
     const std::shared_ptr<TWSimulatorApplication> application = scanned->applicationAtIndex(0);
-    EXPECT_FALSE(application->lastDataContainer());
-
-    const QString container = home.addDataContainer(kDevice, QStringLiteral("C1"),
-                                                    {{QStringLiteral(".simneedle.com.example.app"), ""}});
     const std::shared_ptr<TWSimulatorDataContainer> found = application->dataContainer();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->containerUID(), QStringLiteral("C1"));
+    EXPECT_EQ(found->fileCount(), 2u);
+    EXPECT_EQ(found->source(), TWSimulatorDataContainer::Source::Marker);
     EXPECT_EQ(application->lastDataContainer(), found);
 
-    // The container vanishes between two lookups.
+    // The window asks again after the container vanished: the answer is the snapshot's, until the next scan.
     ASSERT_TRUE(QDir(container).removeRecursively());
-    EXPECT_FALSE(application->dataContainer());
-    EXPECT_FALSE(application->lastDataContainer());
+    EXPECT_EQ(application->dataContainer(), found);
+    EXPECT_FALSE(scan()->applicationAtIndex(0)->dataContainer());
 }
 
 class TWSimulatorApplicationDownloads : public TWSimulatorApplicationTest {
@@ -286,6 +333,8 @@ TEST_F(TWSimulatorApplicationDownloads, RefreshMatchesByRecordedIdentifierSelect
               (QStringList{QStringLiteral("com.example.app 2016-01-01.xcappdata"),
                            QStringLiteral("com.example.app-notes-xcappdata"), QStringLiteral("other.xcappdata")}));
 
+    // The selection's list was picked out by the scan: packages dropped in since count from the next scan.
+    home.addPackage(QStringLiteral("com.example.app later.xcappdata"), SimulatorHome::packageInfo(QStringLiteral("com.example.app")), {});
     const std::optional<TWSimulatorApplication::DataContainerList> selected = application->findDownloadContainers();
     const QStringList expected{QStringLiteral("com.example.app 2016-01-01.xcappdata"),
                                QStringLiteral("com.example.app-notes-xcappdata"),

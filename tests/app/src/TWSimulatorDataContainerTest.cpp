@@ -3,6 +3,7 @@
 #include "OrdinaryUserAccess.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
+#include "TWDocumentsSurveys.h"
 #include "TWSimulatorDevice.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -195,12 +197,20 @@ TEST_F(TWSimulatorDataContainerTest, UnreadableDocumentsGiveNoContainer)
     home.addDataContainer(kDevice, QStringLiteral("LOCKED"), {{QStringLiteral(".simneedle.com.example.app"), ""}});
     home.addDataContainer(kDevice, QStringLiteral("OPEN"), {{QStringLiteral(".simneedle.com.example.other"), ""}});
     ASSERT_TRUE(QFile::setPermissions(documents(QStringLiteral("LOCKED")), {}));
+    // The log stays writable for the ordinary user.
+    TestSupport::writeFile(home.logPath(), QByteArray());
+    ASSERT_TRUE(QFile::setPermissions(home.logPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
     {
         const OrdinaryUserAccess ordinaryUser(home.home());
         EXPECT_TRUE(TWSimulatorDataContainer::containerFor(QStringLiteral("OPEN"), base()));
         EXPECT_FALSE(TWSimulatorDataContainer::containerFor(QStringLiteral("LOCKED"), base()));
     }
     QFile::setPermissions(documents(QStringLiteral("LOCKED")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Counted as empty, but not without a word.
+    const QStringList messages = home.logMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(
+        QStringLiteral("WARN Cannot read Documents folder %1, counted as empty").arg(documents(QStringLiteral("LOCKED")))));
 }
 
 TEST_F(TWSimulatorDataContainerTest, PackageRecordsTheEarliestDate)
@@ -249,6 +259,136 @@ TEST_F(TWSimulatorDataContainerTest, PackageWithoutVersionOrDocuments)
     EXPECT_EQ(record->totalFileSize(), 0u);
     EXPECT_FALSE(record->lastModifiedDate());
     EXPECT_FALSE(TWSimulatorDataContainer::downloadContainerFor(QStringLiteral("missing.xcappdata"), home.downloadsPath()));
+}
+
+using Source = TWSimulatorDataContainer::Source;
+
+TEST_F(TWSimulatorDataContainerTest, MarkerThenMapThenMetadata)
+{
+    const QString identifier = QStringLiteral("com.example.app");
+    const struct {
+        const char* name;
+        bool marker;
+        bool map;
+        bool metadata;
+        const char* winner;
+        Source source;
+    } cases[] = {
+        {"marker alone", true, false, false, "MARKED", Source::Marker},
+        {"map alone", false, true, false, "MAPPED", Source::Map},
+        {"metadata alone", false, false, true, "DESCRIBED", Source::Metadata},
+        {"marker against map", true, true, false, "MARKED", Source::Marker},
+        {"map against metadata", false, true, true, "MAPPED", Source::Map},
+        {"marker against metadata", true, false, true, "MARKED", Source::Marker},
+        {"all three", true, true, true, "MARKED", Source::Marker},
+    };
+    int index = 0;
+    for (const auto& row : cases) {
+        const QString deviceName = QStringLiteral("ROW-%1").arg(index++);
+        home.addDevice(deviceName, SimulatorHome::deviceInfo(QStringLiteral("iPhone"), deviceName, QStringLiteral("r.iOS-9-3")));
+        if (row.marker)
+            home.addDataContainer(deviceName, QStringLiteral("MARKED"), {{QStringLiteral(".simneedle.") + identifier, ""}});
+        if (row.map) {
+            const QString mapped = home.addDataContainer(deviceName, QStringLiteral("MAPPED"), {{QStringLiteral("a"), "12"}});
+            home.writeLaunchMap(deviceName, QVariantMap{{QStringLiteral("User"),
+                                                         QVariantMap{{identifier, SimulatorHome::launchEntry(identifier, mapped)}}}});
+        }
+        if (row.metadata)
+            SimulatorHome::writeContainerMetadata(home.addDataContainer(deviceName, QStringLiteral("DESCRIBED"), {}), identifier);
+
+        const TWSimulatorDevice::DataContainerMap containers = TWSimulatorDevice(deviceName).appsDataContainers();
+        ASSERT_EQ(containers.size(), 1) << row.name;
+        const std::shared_ptr<TWSimulatorDataContainer> container = containers.value(identifier);
+        ASSERT_TRUE(container) << row.name;
+        EXPECT_EQ(container->containerUID(), QString::fromUtf8(row.winner)) << row.name;
+        EXPECT_EQ(container->source(), row.source) << row.name;
+    }
+    EXPECT_TRUE(home.logMessages().isEmpty());
+}
+
+TEST_F(TWSimulatorDataContainerTest, AContainerIsClaimedByItsFirstSourceOnly)
+{
+    // The map's container and the marked container carry metadata naming other applications: not read.
+    const QString mapped = home.addDataContainer(kDevice, QStringLiteral("MAPPED"), {});
+    SimulatorHome::writeContainerMetadata(mapped, QStringLiteral("com.described.mapped"));
+    SimulatorHome::writeContainerMetadata(
+        home.addDataContainer(kDevice, QStringLiteral("MARKED"), {{QStringLiteral(".simneedle.com.marked"), ""}}),
+        QStringLiteral("com.described.marked"));
+    home.writeLaunchMap(kDevice, QVariantMap{{QStringLiteral("User"),
+                                              QVariantMap{{QStringLiteral("a"), SimulatorHome::launchEntry(QStringLiteral("com.mapped"), mapped)}}}});
+    // Metadata alone ties a container whose Documents is missing, and the last one listed wins.
+    SimulatorHome::writeContainerMetadata(home.dataContainerPath(kDevice, QStringLiteral("A-OLD")), QStringLiteral("com.new"));
+    const QString newer = home.dataContainerPath(kDevice, QStringLiteral("B-NEW"));
+    SimulatorHome::writeContainerMetadata(newer, QStringLiteral("com.new"), SimulatorHome::Format::Xml);
+
+    const TWSimulatorDevice::DataContainerMap containers = device->appsDataContainers();
+    EXPECT_EQ(QStringList(containers.keyBegin(), containers.keyEnd()).size(), 3);
+    EXPECT_EQ(containers.value(QStringLiteral("com.mapped"))->containerUID(), QStringLiteral("MAPPED"));
+    EXPECT_EQ(containers.value(QStringLiteral("com.marked"))->containerUID(), QStringLiteral("MARKED"));
+    const std::shared_ptr<TWSimulatorDataContainer> described = containers.value(QStringLiteral("com.new"));
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->containerDirectory(), newer);
+    EXPECT_EQ(described->fileCount(), 0u);
+    EXPECT_FALSE(described->lastModifiedDate());
+    EXPECT_FALSE(described->appVersion());
+}
+
+TEST_F(TWSimulatorDataContainerTest, UnusableMetadataIsSkippedWithALogLine)
+{
+    QList<std::pair<QString, QByteArray>> metadata = SimulatorHome::badPropertyLists();
+    metadata.append({QStringLiteral("no identifier"),
+                     *PropertyListWriter::data(QVariantMap{{QStringLiteral("MCMMetadataContentClass"), 2}}, SimulatorHome::Format::Binary)});
+    metadata.append({QStringLiteral("identifier not a text"),
+                     *PropertyListWriter::data(QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), QVariantList{1}}}, SimulatorHome::Format::Xml)});
+    metadata.append({QStringLiteral("empty identifier"),
+                     *PropertyListWriter::data(QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), QString()}}, SimulatorHome::Format::Xml)});
+    QStringList paths;
+    int index = 0;
+    for (const auto& [name, bytes] : metadata) {
+        const QString path = home.addDataContainer(kDevice, QStringLiteral("BAD-%1").arg(index++), {{QStringLiteral("f"), "1"}})
+            + QStringLiteral("/.com.apple.mobile_container_manager.metadata.plist");
+        TestSupport::writeFile(path, bytes);
+        paths.append(path);
+    }
+    // A pipe in place of the metadata must not block the scan.
+    const QString pipe = home.addDataContainer(kDevice, QStringLiteral("PIPE"), {})
+        + QStringLiteral("/.com.apple.mobile_container_manager.metadata.plist");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    paths.append(pipe);
+    home.addDataContainer(kDevice, QStringLiteral("ZZ-MARKED"), {{QStringLiteral(".simneedle.com.example.app"), ""}});
+
+    const TWSimulatorDevice::DataContainerMap containers = device->appsDataContainers();
+    ASSERT_EQ(containers.size(), 1);
+    EXPECT_EQ(containers.value(QStringLiteral("com.example.app"))->containerUID(), QStringLiteral("ZZ-MARKED"));
+    const QStringList messages = home.logMessages();
+    ASSERT_EQ(messages.size(), paths.size());
+    for (const QString& path : paths)
+        EXPECT_EQ(messages.filter(QStringLiteral("WARN Skipped container metadata %1: cannot be read or names no owner").arg(path)).size(), 1)
+            << path.toStdString();
+}
+
+TEST_F(TWSimulatorDataContainerTest, PaddedLaunchMapSurveysTheContainerOnce)
+{
+    SimulatorHome::Files files;
+    for (int index = 0; index < 200; ++index)
+        files.insert(QStringLiteral("file-%1").arg(index), "12");
+    const QString shared = home.addDataContainer(kDevice, QStringLiteral("SHARED"), files);
+    QVariantMap user;
+    for (int index = 0; index < 2000; ++index) {
+        const QString identifier = QStringLiteral("com.pad.app%1").arg(index);
+        user.insert(identifier, SimulatorHome::launchEntry(identifier, shared));
+    }
+    // Spellings of the same folder count as that folder.
+    user.insert(QStringLiteral("dot"), SimulatorHome::launchEntry(QStringLiteral("com.pad.dot"), shared + QStringLiteral("/./")));
+    user.insert(QStringLiteral("slash"), SimulatorHome::launchEntry(QStringLiteral("com.pad.slash"), base() + QStringLiteral("//SHARED")));
+    home.writeLaunchMap(kDevice, QVariantMap{{QStringLiteral("User"), user}});
+
+    TWDocumentsSurveys surveys;
+    const TWSimulatorDevice::DataContainerMap containers = device->appsDataContainers(surveys);
+    EXPECT_EQ(containers.size(), 2002);
+    EXPECT_EQ(containers.value(QStringLiteral("com.pad.app1999"))->fileCount(), 200u);
+    EXPECT_EQ(containers.value(QStringLiteral("com.pad.slash"))->totalFileSize(), 400u);
+    EXPECT_EQ(surveys.count(), 1u);
 }
 
 TEST(TWSimulatorDataContainer, SizeTextUsesStrictBinarySteps)

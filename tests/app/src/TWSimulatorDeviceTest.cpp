@@ -1,6 +1,7 @@
 #include "TWSimulatorDevice.h"
 
 #include "Bundle.h"
+#include "EnvironmentOverride.h"
 #include "OrdinaryUserAccess.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
@@ -37,7 +38,7 @@ QVariantMap info(const QString& name, const QString& runtime)
 
 TEST(TWSimulatorDevice, BasePathIsTheRealHomeDevicesDirectory)
 {
-    const QByteArray savedHome = qgetenv("HOME");
+    EnvironmentOverride home("HOME", qgetenv("HOME"));
     const QString own = QStringLiteral("Library/Containers/") + *Bundle::mainBundle()->bundleIdentifier();
     const struct {
         QString home;
@@ -54,11 +55,10 @@ TEST(TWSimulatorDevice, BasePathIsTheRealHomeDevicesDirectory)
          QStringLiteral("/Users/u/") + own + QStringLiteral("Helper/Data/Library/Developer/CoreSimulator/Devices")},
     };
     for (const auto& row : cases) {
-        qputenv("HOME", QFile::encodeName(row.home));
+        home.set(QFile::encodeName(row.home));
         EXPECT_EQ(TWSimulatorDevice::guessBasePath(), row.expected) << row.home.toStdString();
         EXPECT_EQ(TWSimulatorDevice::basePath(), row.expected) << row.home.toStdString();
     }
-    qputenv("HOME", savedHome);
 }
 
 TEST(TWSimulatorDevice, PathsFollowTheDeviceLayout)

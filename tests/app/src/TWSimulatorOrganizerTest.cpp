@@ -181,7 +181,7 @@ TEST_F(TWSimulatorOrganizerTest, OddEntriesInTheBaseDirectoryAreSkipped)
     ASSERT_EQ(::symlink("loop-b", (base + "/loop-a").constData()), 0);
     ASSERT_EQ(::symlink("loop-a", (base + "/loop-b").constData()), 0);
     ASSERT_EQ(::symlink("nowhere", (base + "/dangling").constData()), 0);
-    // A device folder whose name is not UTF-8: no path built from the listed name reaches it.
+    // A device folder whose name is not UTF-8 is a device like any other.
     ASSERT_EQ(::mkdir((base + "/dev\xff").constData(), 0755), 0);
     const QByteArray description = *PropertyListWriter::data(
         SimulatorHome::deviceInfo(QStringLiteral("odd"), QStringLiteral("UID-odd"), kRuntime93), SimulatorHome::Format::Binary);
@@ -192,8 +192,10 @@ TEST_F(TWSimulatorOrganizerTest, OddEntriesInTheBaseDirectoryAreSkipped)
     ASSERT_EQ(::symlink((base + "/" + QFile::encodeName(QString(255, u'L'))).constData(), (base + "/alias").constData()), 0);
 
     refresh();
-    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("long"), QStringLiteral("long")}));
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("long"), QStringLiteral("long"), QStringLiteral("odd")}));
     EXPECT_EQ(messagesStartingWith(QStringLiteral("INFO Refresh Done Found 6")).size(), 1);
+    ::unlink((base + "/dev\xff/device.plist").constData());
+    ::rmdir((base + "/dev\xff").constData());
 }
 
 TEST_F(TWSimulatorOrganizerTest, DeletedOrganizerDropsItsQueuedScan)

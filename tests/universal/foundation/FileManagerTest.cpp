@@ -1,5 +1,7 @@
 #include "FileManager.h"
 
+#include "ExactFileTree.h"
+#include "FileNameCodec.h"
 #include "OrdinaryUserAccess.h"
 #include "TestSupport.h"
 
@@ -34,6 +36,7 @@ const FileManager::Entry* entryNamed(const std::vector<FileManager::Entry>& entr
 class FileManagerTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(directory.isValid()); }
+    void TearDown() override { ExactFileTree::remove(directory.path()); }
 
     QString path(const QString& name) const { return directory.filePath(name); }
 
@@ -123,13 +126,49 @@ TEST_F(FileManagerTest, OddNamesAreListedWithTheirAttributes)
 
     const std::vector<FileManager::Entry> entries = FileManager::contentsOfDirectoryWithAttributes(directory.path());
     ASSERT_EQ(entries.size(), 2u);
-    const FileManager::Entry* odd = entryNamed(entries, QFile::decodeName("caf\xe9-\xff.txt"));
+    const FileManager::Entry* odd = entryNamed(entries, FileNameCodec::decode("caf\xe9-\xff.txt"));
     ASSERT_TRUE(odd && odd->attributes);
     EXPECT_EQ(odd->attributes->size, 3u);
     const FileManager::Entry* longEntry = entryNamed(entries, longName);
     ASSERT_TRUE(longEntry && longEntry->attributes);
     EXPECT_EQ(longEntry->attributes->size, 5u);
     EXPECT_EQ(FileManager::contentsOfDirectory(directory.path()).size(), 2);
+}
+
+TEST_F(FileManagerTest, PathsBuiltFromUndecodableNamesReachTheEntry)
+{
+    const QByteArray folder = QFile::encodeName(directory.path()) + "/D\xe9vice \xc3(";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const int descriptor = ::open((folder + "/n\xff.plist").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, "plist", 5), 5);
+    ::close(descriptor);
+
+    const QStringList names = FileManager::contentsOfDirectory(directory.path());
+    ASSERT_EQ(names.size(), 1);
+    const QString folderPath = directory.path() + u'/' + names.first();
+    EXPECT_EQ(FileNameCodec::encode(folderPath), folder);
+    EXPECT_TRUE(FileManager::isReadableDirectory(folderPath));
+    EXPECT_TRUE(FileManager::fileExists(folderPath));
+    const QStringList inside = FileManager::contentsOfDirectory(folderPath);
+    ASSERT_EQ(inside.size(), 1);
+    const QString file = folderPath + u'/' + inside.first();
+    EXPECT_EQ(FileManager::attributesOfItem(file).value_or(FileManager::Attributes{}).size, 5u);
+    EXPECT_EQ(FileManager::contentsOfRegularFile(file, 100), QByteArray("plist"));
+    EXPECT_EQ(FileManager::contentsOfDirectoryWithAttributes(folderPath).size(), 1u);
+}
+
+TEST_F(FileManagerTest, ANulCharacterNamesNothing)
+{
+    TestSupport::makeDirectory(path(QStringLiteral("real")));
+    TestSupport::writeFile(path(QStringLiteral("real/file")), "x");
+    const QString cut = path(QStringLiteral("real")) + QChar(u'\0') + QStringLiteral("/ignored");
+
+    EXPECT_FALSE(FileManager::fileExists(cut));
+    EXPECT_FALSE(FileManager::isReadableDirectory(cut));
+    EXPECT_FALSE(FileManager::attributesOfItem(cut));
+    EXPECT_TRUE(FileManager::contentsOfDirectory(cut).isEmpty());
+    EXPECT_FALSE(FileManager::contentsOfRegularFile(path(QStringLiteral("real/file")) + QChar(u'\0'), 10));
 }
 
 TEST_F(FileManagerTest, ReadableDirectoryTest)

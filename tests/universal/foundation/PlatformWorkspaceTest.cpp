@@ -1,6 +1,11 @@
 #include "PlatformWorkspace.h"
 
+#include "EnvironmentOverride.h"
+#include "FileNameCodec.h"
+#include "RecordingPrograms.h"
+#include "TerminalCatalog.h"
 #include "TestSupport.h"
+#include "UserDefaults.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -8,86 +13,49 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A directory first on PATH holding recording programs that stand in for the
-// file manager and the terminal: each writes its working directory and its
-// arguments, one per line, to "<name>.record" in the recording directory.
 class DesktopStandIns : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_temporary.isValid());
-        m_root = QDir(m_temporary.path()).canonicalPath();
-        m_bin = m_root + QStringLiteral("/bin");
-        TestSupport::makeDirectory(m_bin);
-        m_savedPath = qgetenv("PATH");
-        m_savedTerminal = qgetenv("TERMINAL");
-        m_savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("PATH", (m_bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
-        qunsetenv("TERMINAL");
-        // No session bus: the file manager is reached through the fallback.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarnwick-test-bus");
+        ASSERT_TRUE(programs.isValid());
+        ASSERT_TRUE(defaultsDirectory.isValid());
+        m_root = programs.root();
+        m_bin = programs.binDirectory();
+        m_path.emplace("PATH", qgetenv("PATH"));
+        m_terminal.emplace("TERMINAL", std::nullopt);
     }
 
-    void TearDown() override
+    void installRecorder(const QString& name) { programs.install(name); }
+    QString recordPath(const QString& name) const { return programs.recordPath(name); }
+    QStringList waitForRecord(const QString& name) const { return programs.waitForRecord(name); }
+    QString makeTarget(const QString& name) const { return programs.makeTarget(name); }
+
+    // A workspace reading its terminal choice from a store of this test (empty: the automatic choice).
+    PlatformWorkspace workspace() { return PlatformWorkspace(defaults); }
+    PlatformWorkspace workspaceChoosing(const QString& terminal, const QStringList& customCommand = {})
     {
-        qputenv("PATH", m_savedPath);
-        restore("TERMINAL", m_savedTerminal);
-        restore("DBUS_SESSION_BUS_ADDRESS", m_savedBus);
+        defaults.setObject(terminal, kTerminalApplication);
+        if (!customCommand.isEmpty())
+            defaults.setObject(customCommand, kTerminalCustomCommand);
+        defaults.synchronize();
+        return PlatformWorkspace(defaults);
     }
 
-    void installRecorder(const QString& name)
-    {
-        const QString path = m_bin + u'/' + name;
-        TestSupport::writeFile(path, QStringLiteral("#!/bin/sh\n"
-                                                    "{ pwd -P; for argument in \"$@\"; do echo \"$argument\"; done; } "
-                                                    "> '%1.tmp' && /bin/mv '%1.tmp' '%1'\n")
-                                         .arg(recordPath(name))
-                                         .toUtf8());
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    QString recordPath(const QString& name) const { return m_root + u'/' + name + QStringLiteral(".record"); }
-
-    // The recorded lines once the program has run: working directory, then arguments.
-    QStringList waitForRecord(const QString& name) const
-    {
-        const QString path = recordPath(name);
-        if (!TestSupport::waitUntil([&] { return QFileInfo::exists(path); }))
-            return {};
-        QStringList lines = QString::fromUtf8(TestSupport::readFile(path)).split(u'\n');
-        lines.removeLast();
-        return lines;
-    }
-
-    QString makeTarget(const QString& name)
-    {
-        const QString directory = m_root + QStringLiteral("/targets/") + name;
-        TestSupport::makeDirectory(directory);
-        return directory;
-    }
-
+    RecordingPrograms programs;
+    QTemporaryDir defaultsDirectory;
+    UserDefaults defaults{std::make_unique<QSettings>(defaultsDirectory.filePath(QStringLiteral("defaults.ini")),
+                                                      QSettings::IniFormat)};
     QString m_root;
     QString m_bin;
-
-private:
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
-    QTemporaryDir m_temporary;
-    QByteArray m_savedPath;
-    QByteArray m_savedTerminal;
-    QByteArray m_savedBus;
+    std::optional<EnvironmentOverride> m_path;
+    std::optional<EnvironmentOverride> m_terminal;
 };
 
 }
@@ -97,7 +65,7 @@ TEST_F(DesktopStandIns, TerminalStartsInTheDirectoryWithNoArguments)
     installRecorder(QStringLiteral("x-terminal-emulator"));
     const QString directory = makeTarget(QStringLiteral("it's a \"dir\" $(touch injected)"));
 
-    EXPECT_TRUE(PlatformWorkspace().openTerminal(directory));
+    EXPECT_TRUE(workspace().openTerminal(directory));
 
     EXPECT_EQ(waitForRecord(QStringLiteral("x-terminal-emulator")), QStringList{directory});
     EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/injected")));
@@ -107,10 +75,10 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
 {
     installRecorder(QStringLiteral("x-terminal-emulator"));
     installRecorder(QStringLiteral("my-terminal"));
-    qputenv("TERMINAL", "my-terminal");
+    m_terminal->set("my-terminal");
     const QString directory = makeTarget(QStringLiteral("chosen"));
 
-    EXPECT_TRUE(PlatformWorkspace().openTerminal(directory));
+    EXPECT_TRUE(workspace().openTerminal(directory));
 
     EXPECT_EQ(waitForRecord(QStringLiteral("my-terminal")), QStringList{directory});
     EXPECT_FALSE(QFileInfo::exists(recordPath(QStringLiteral("x-terminal-emulator"))));
@@ -119,20 +87,20 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
 TEST_F(DesktopStandIns, TerminalFallsBackToTheCommonEmulators)
 {
     installRecorder(QStringLiteral("xterm"));
-    qputenv("TERMINAL", "no-such-terminal-program");
-    qputenv("PATH", m_bin.toUtf8());
+    m_terminal->set("no-such-terminal-program");
+    m_path->set(m_bin.toUtf8());
     const QString directory = makeTarget(QStringLiteral("fallback"));
 
-    EXPECT_TRUE(PlatformWorkspace().openTerminal(directory));
+    EXPECT_TRUE(workspace().openTerminal(directory));
 
     EXPECT_EQ(waitForRecord(QStringLiteral("xterm")), QStringList{directory});
 }
 
 TEST_F(DesktopStandIns, TerminalFailsWhenNoEmulatorExists)
 {
-    qputenv("PATH", m_bin.toUtf8());
+    m_path->set(m_bin.toUtf8());
 
-    EXPECT_FALSE(PlatformWorkspace().openTerminal(makeTarget(QStringLiteral("none"))));
+    EXPECT_FALSE(workspace().openTerminal(makeTarget(QStringLiteral("none"))));
 }
 
 TEST_F(DesktopStandIns, RevealOpensTheParentWithoutAFileManagerService)
@@ -140,7 +108,7 @@ TEST_F(DesktopStandIns, RevealOpensTheParentWithoutAFileManagerService)
     installRecorder(QStringLiteral("xdg-open"));
     const QString bundle = makeTarget(QStringLiteral("Sample App.app"));
 
-    EXPECT_TRUE(PlatformWorkspace().revealInFileManager(bundle));
+    EXPECT_TRUE(workspace().revealInFileManager(bundle));
 
     const QStringList record = waitForRecord(QStringLiteral("xdg-open"));
     ASSERT_EQ(record.size(), 2);
@@ -152,7 +120,7 @@ TEST_F(DesktopStandIns, OpenDirectoryOpensTheDirectoryItself)
     installRecorder(QStringLiteral("xdg-open"));
     const QString directory = makeTarget(QStringLiteral("data container"));
 
-    EXPECT_TRUE(PlatformWorkspace().openDirectory(directory));
+    EXPECT_TRUE(workspace().openDirectory(directory));
 
     const QStringList record = waitForRecord(QStringLiteral("xdg-open"));
     ASSERT_EQ(record.size(), 2);
@@ -164,7 +132,7 @@ TEST_F(DesktopStandIns, OpenURLHandsTheAddressToTheBrowser)
     installRecorder(QStringLiteral("xdg-open"));
     const QUrl url(QStringLiteral("http://127.0.0.1:8765/tarnwick/apphelp.php?app=1"));
 
-    EXPECT_TRUE(PlatformWorkspace().openURL(url));
+    EXPECT_TRUE(workspace().openURL(url));
 
     const QStringList record = waitForRecord(QStringLiteral("xdg-open"));
     ASSERT_EQ(record.size(), 2);
@@ -186,14 +154,105 @@ TEST(PlatformWorkspace, ClipboardHoldsThePathAsPlainText)
 
 TEST(PlatformWorkspace, TerminalCandidatesStartWithTheUsersChoice)
 {
-    const QByteArray saved = qgetenv("TERMINAL");
-    qputenv("TERMINAL", "my-terminal");
+    const EnvironmentOverride terminal("TERMINAL", "my-terminal");
     const QStringList candidates = PlatformWorkspace::terminalCandidates();
     EXPECT_EQ(candidates.value(0), QStringLiteral("my-terminal"));
     EXPECT_EQ(candidates.value(1), QStringLiteral("x-terminal-emulator"));
     EXPECT_TRUE(candidates.contains(QStringLiteral("xterm")));
-    if (saved.isNull())
-        qunsetenv("TERMINAL");
-    else
-        qputenv("TERMINAL", saved);
+}
+
+TEST_F(DesktopStandIns, UndecodableNamesReachTheRealDirectory)
+{
+    installRecorder(QStringLiteral("x-terminal-emulator"));
+    installRecorder(QStringLiteral("xdg-open"));
+    const QString directory = makeTarget(FileNameCodec::decode("caf\xe9 \xff"));
+    const QString bundle = makeTarget(FileNameCodec::decode("caf\xe9 \xff/B\xe9ndle.app"));
+    PlatformWorkspace desktop = workspace();
+
+    EXPECT_TRUE(desktop.openTerminal(directory));
+    EXPECT_EQ(waitForRecord(QStringLiteral("x-terminal-emulator")), QStringList{directory});
+
+    EXPECT_TRUE(desktop.openDirectory(directory));
+    EXPECT_EQ(waitForRecord(QStringLiteral("xdg-open")).value(1), directory);
+    programs.forgetRecord(QStringLiteral("xdg-open"));
+    EXPECT_TRUE(desktop.revealInFileManager(bundle));
+    EXPECT_EQ(waitForRecord(QStringLiteral("xdg-open")).value(1), directory);
+
+    EXPECT_TRUE(desktop.copyToClipboard(bundle));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("text/plain")), FileNameCodec::encode(bundle));
+    EXPECT_EQ(data->text(), FileNameCodec::displayText(bundle));
+}
+
+TEST_F(DesktopStandIns, CustomCommandGetsTheDirectoryAsOneArgumentPerPlaceholder)
+{
+    installRecorder(QStringLiteral("my-terminal"));
+    installRecorder(QStringLiteral("x-terminal-emulator"));
+    const QString directory =
+        makeTarget(FileNameCodec::decode("it's \"a\" $(touch injected); touch also `touch ticks`\nline \xe9"));
+    const QStringList command{QStringLiteral("my-terminal"), QStringLiteral("--working-directory={dir}"),
+                              QStringLiteral("{dir}"), QStringLiteral("-e"), QStringLiteral("$SHELL; {dir}{dir}")};
+
+    EXPECT_TRUE(workspaceChoosing(TerminalCatalog::customChoice(), command).openTerminal(directory));
+
+    EXPECT_EQ(waitForRecord(QStringLiteral("my-terminal")),
+              (QStringList{directory, QStringLiteral("--working-directory=") + directory, directory,
+                           QStringLiteral("-e"), QStringLiteral("$SHELL; ") + directory + directory}));
+    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
+    for (const QString& injected : {QStringLiteral("injected"), QStringLiteral("also"), QStringLiteral("ticks")}) {
+        EXPECT_FALSE(QFileInfo::exists(directory + u'/' + injected)) << injected.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_root + u'/' + injected)) << injected.toStdString();
+    }
+}
+
+TEST_F(DesktopStandIns, CustomCommandNamedByItsPath)
+{
+    installRecorder(QStringLiteral("by-path"));
+    const QString directory = makeTarget(QStringLiteral("by path"));
+    m_path->set("/usr/bin:/bin");
+
+    EXPECT_TRUE(workspaceChoosing(TerminalCatalog::customChoice(), {m_bin + QStringLiteral("/by-path")})
+                    .openTerminal(directory));
+
+    EXPECT_EQ(waitForRecord(QStringLiteral("by-path")), QStringList{directory});
+}
+
+TEST_F(DesktopStandIns, ChosenTerminalOfTheCatalogueStartsInTheDirectory)
+{
+    installRecorder(QStringLiteral("x-terminal-emulator"));
+    installRecorder(QStringLiteral("kitty"));
+    m_terminal->set("x-terminal-emulator");
+    const QString directory = makeTarget(QStringLiteral("chosen 'kitty'"));
+
+    EXPECT_TRUE(workspaceChoosing(QStringLiteral("kitty")).openTerminal(directory));
+
+    EXPECT_EQ(waitForRecord(QStringLiteral("kitty")), QStringList{directory});
+    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
+}
+
+TEST_F(DesktopStandIns, AChoiceThatCannotRunStartsNothing)
+{
+    installRecorder(QStringLiteral("x-terminal-emulator"));
+    installRecorder(QStringLiteral("not-a-terminal"));
+    const QString directory = makeTarget(QStringLiteral("refused"));
+    struct Choice {
+        QString terminal;
+        QStringList command;
+    };
+    const QList<Choice> choices{
+        {QStringLiteral("konsole"), {}},
+        {QStringLiteral("not-a-terminal"), {}},
+        {TerminalCatalog::customChoice(), {}},
+        {TerminalCatalog::customChoice(), {QString(), QStringLiteral("{dir}")}},
+        {TerminalCatalog::customChoice(), {QStringLiteral("no-such-program"), QStringLiteral("{dir}")}},
+        {TerminalCatalog::customChoice(), {QStringLiteral("{dir}")}},
+    };
+    for (const Choice& choice : choices) {
+        defaults.removeObjectForKey(kTerminalCustomCommand);
+        EXPECT_FALSE(workspaceChoosing(choice.terminal, choice.command).openTerminal(directory))
+            << choice.terminal.toStdString() << ' ' << choice.command.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
+    EXPECT_FALSE(programs.hasRecord(QStringLiteral("not-a-terminal")));
 }

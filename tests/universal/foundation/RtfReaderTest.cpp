@@ -7,12 +7,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // A run as "[flags]text": b, i, u, m (monospace), s<points> when not 12, f=<family>.

@@ -1,8 +1,16 @@
 #include "StandardPaths.h"
 
+#include "EnvironmentOverride.h"
+#include "FileNameCodec.h"
+
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(StandardPaths, AppendingPathComponentLeavesExactlyOneSeparator)
 {
@@ -35,4 +43,22 @@ TEST(StandardPaths, LastPathComponent)
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("/a/b/")), QStringLiteral("b"));
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("name")), QStringLiteral("name"));
     EXPECT_EQ(StandardPaths::lastPathComponent(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST(StandardPaths, AHomeThatIsNotUtf8IsKeptExactly)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray home = QFile::encodeName(temporary.path()) + "/h\xe9me";
+    ASSERT_EQ(::mkdir(home.constData(), 0755), 0);
+    {
+        const EnvironmentOverride homeOverride("HOME", home);
+        const EnvironmentOverride config("XDG_CONFIG_HOME", home + "/.config");
+
+
+        EXPECT_EQ(FileNameCodec::encode(StandardPaths::homeDirectory()), home);
+        EXPECT_EQ(FileNameCodec::encode(StandardPaths::downloadsDirectory().value_or(QString())), home + "/Downloads");
+        EXPECT_EQ(FileNameCodec::encode(StandardPaths::standardizedPath(QStringLiteral("~/Logs"))), home + "/Logs");
+    }
+    ::rmdir(home.constData());
 }

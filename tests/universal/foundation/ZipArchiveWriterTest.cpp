@@ -1,32 +1,14 @@
 #include "ZipArchiveWriter.h"
 
 #include "TestSupport.h"
+#include "ZipOracle.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Python's zipfile as the independent reader: every entry's name, date, method and content.
-QJsonArray readWithPython(const QString& archivePath)
-{
-    const QString script = QStringLiteral(
-        "import base64, json, sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1]) as z:\n"
-        "    assert z.testzip() is None\n"
-        "    print(json.dumps([{'name': i.filename, 'date': list(i.date_time), 'method': i.compress_type,\n"
-        "                       'content': base64.b64encode(z.read(i)).decode()} for i in z.infolist()]))\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, archivePath});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
 
 class ZipArchiveWriterTest : public testing::Test {
 protected:
@@ -57,17 +39,15 @@ TEST_F(ZipArchiveWriterTest, WritesEntriesThatAnotherReaderUnpacks)
     ASSERT_TRUE(writer.closeArchive());
 
     EXPECT_LT(QFileInfo(path).size(), log.size() / 4) << "level 9 deflate shrinks a repetitive log";
-    const QJsonArray entries = readWithPython(path);
+    const QList<ZipOracle::Entry> entries = ZipOracle::entries(path);
     ASSERT_EQ(entries.size(), 2);
-    const QJsonObject first = entries.at(0).toObject();
-    EXPECT_EQ(first.value(QStringLiteral("name")).toString(), QStringLiteral("bugreport.log"));
-    EXPECT_EQ(first.value(QStringLiteral("date")).toArray(), (QJsonArray{2016, 5, 12, 9, 41, 6}));
-    EXPECT_EQ(first.value(QStringLiteral("method")).toInt(), 8);
-    EXPECT_EQ(QByteArray::fromBase64(first.value(QStringLiteral("content")).toString().toLatin1()), log);
-    const QJsonObject second = entries.at(1).toObject();
-    EXPECT_EQ(second.value(QStringLiteral("name")).toString(), QStringLiteral(u"notes-ü.txt"));
-    EXPECT_EQ(second.value(QStringLiteral("method")).toInt(), 0);
-    EXPECT_TRUE(second.value(QStringLiteral("content")).toString().isEmpty());
+    EXPECT_EQ(entries[0].name, QStringLiteral("bugreport.log"));
+    EXPECT_EQ(entries[0].dateTime, (QList<int>{2016, 5, 12, 9, 41, 6}));
+    EXPECT_EQ(entries[0].method, 8);
+    EXPECT_EQ(entries[0].content, log);
+    EXPECT_EQ(entries[1].name, QStringLiteral(u"notes-ü.txt"));
+    EXPECT_EQ(entries[1].method, 0);
+    EXPECT_TRUE(entries[1].content.isEmpty());
 }
 
 TEST_F(ZipArchiveWriterTest, ReplacesAnExistingFileInsteadOfAppending)
@@ -82,9 +62,9 @@ TEST_F(ZipArchiveWriterTest, ReplacesAnExistingFileInsteadOfAppending)
     ASSERT_TRUE(writer.closeEntry());
     ASSERT_TRUE(writer.closeArchive());
 
-    const QJsonArray entries = readWithPython(path);
+    const QList<ZipOracle::Entry> entries = ZipOracle::entries(path);
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.at(0).toObject().value(QStringLiteral("content")).toString(), QStringLiteral("bmV3"));
+    EXPECT_EQ(entries[0].content, QByteArrayLiteral("new"));
     EXPECT_LT(QFileInfo(path).size(), 1000);
 }
 
@@ -98,10 +78,10 @@ TEST_F(ZipArchiveWriterTest, DatesOutsideTheFormatsRangeAreClamped)
     ASSERT_TRUE(writer.openEntry(QStringLiteral("b"), QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::LocalTime), 9));
     ASSERT_TRUE(writer.closeArchive()) << "closing the archive closes the open entry";
 
-    const QJsonArray entries = readWithPython(path);
+    const QList<ZipOracle::Entry> entries = ZipOracle::entries(path);
     ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries.at(0).toObject().value(QStringLiteral("date")).toArray(), (QJsonArray{1980, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(entries.at(1).toObject().value(QStringLiteral("date")).toArray(), (QJsonArray{2107, 12, 31, 23, 59, 58}));
+    EXPECT_EQ(entries[0].dateTime, (QList<int>{1980, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(entries[1].dateTime, (QList<int>{2107, 12, 31, 23, 59, 58}));
 }
 
 TEST_F(ZipArchiveWriterTest, EachStepReportsFailure)

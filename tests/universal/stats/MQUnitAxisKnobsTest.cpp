@@ -1,4 +1,4 @@
-#include "../foundation/DateTestSupport.h"
+#include "DateTestSupport.h"
 #include "DateFormatter.h"
 #include "GregorianCalendar.h"
 #include "MQUnit.h"
@@ -253,6 +253,8 @@ TEST(MQUnitCalendarUnits, SetCalendarInstallsTheCalendarInTheCalendarUnits)
     EXPECT_EQ(unit("weekly")->formatDouble(0), u"Mon"_s);
     EXPECT_EQ(unit("weekly")->formatDouble(6 * kDay), u"Sun"_s);
     EXPECT_EQ(unit("yearly")->formatDouble(5 * kMonth), u"Jun"_s);
+    // The registry is the process's: the units go back to the user's calendar for the tests after this one.
+    MQUnit::setCalendar(nullptr);
 }
 
 TEST(MQUnitPerformanceRanges, PercentOfTheRange)

@@ -1,4 +1,4 @@
-#include "../foundation/DateTestSupport.h"
+#include "DateTestSupport.h"
 #include "Localization.h"
 #include "MQUnit.h"
 #include "MQUnitCalendarUnit.h"

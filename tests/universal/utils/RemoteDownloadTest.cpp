@@ -77,6 +77,7 @@ protected:
 
     void TearDown() override { DXLCLLogFile::reset(); }
 
+<<<<<<< HEAD
     // Waits for the outcome, then delivers every event already posted: once
     // the outcome is told the download is detached from its reply, so a
     // second outcome could only come from those.
@@ -84,6 +85,13 @@ protected:
     {
         EXPECT_TRUE(TestSupport::waitUntil([&] { return !delegate->outcomes.empty(); }, timeout));
         deliverPostedEvents();
+=======
+    // Waits for the outcome, then lets whatever was queued with it run, so that a stray second one shows up.
+    const RecordingDelegate::Outcome& onlyOutcome(std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !delegate->outcomes.empty(); }, timeout));
+        TestSupport::runQueuedCalls();
+>>>>>>> main
         EXPECT_EQ(delegate->outcomes.size(), 1u);
         if (delegate->outcomes.empty())
             delegate->outcomes.push_back({true, std::nullopt, nullptr});
@@ -367,13 +375,22 @@ TEST_F(RemoteDownloadTest, DestroyingADownloadCancelsItSilently)
     auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
     ASSERT_TRUE(server.waitForRequests(1));
     download.reset();
+<<<<<<< HEAD
     ASSERT_TRUE(server.waitForClosedConnections(1)) << "the request is cancelled on the wire";
     deliverPostedEvents();
+=======
+    ASSERT_TRUE(server.waitForClosedConnections(1)) << "the cancelled request lets go of its connection";
+    TestSupport::runQueuedCalls();
+>>>>>>> main
     EXPECT_TRUE(delegate->outcomes.empty());
 
     auto failing = RemoteDownload::initWithURL(QStringLiteral("not a url"), delegate);
     failing.reset();
+<<<<<<< HEAD
     deliverPostedEvents();
+=======
+    TestSupport::runQueuedCalls();
+>>>>>>> main
     EXPECT_TRUE(delegate->outcomes.empty());
 }
 

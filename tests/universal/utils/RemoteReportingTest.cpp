@@ -1,19 +1,22 @@
 #include "RemoteReporting.h"
 
 #include "AlertPresenter.h"
+#include "EnvironmentOverride.h"
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "OperatingSystem.h"
+#include "RecordingWorkspace.h"
 #include "ReferenceServer.h"
+#include "ScriptedAlertPresenter.h"
 #include "SystemLog.h"
 #include "HomeOverride.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
+#include "ZipOracle.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,42 +30,9 @@
 
 #include <memory>
 
-#include <deque>
-
 namespace {
 
 using Response = ReferenceServer::Response;
-
-class ScriptedAlertPresenter : public AlertPresenter {
-public:
-    std::optional<qsizetype> runModal(const AlertOptions& alert) override
-    {
-        alerts.push_back(alert);
-        if (answers.empty())
-            return std::nullopt;
-        const qsizetype answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::vector<AlertOptions> alerts;
-    std::deque<qsizetype> answers;
-};
-
-class RecordingWorkspace : public Workspace {
-public:
-    bool revealInFileManager(const QString&) override { return false; }
-    bool openDirectory(const QString&) override { return false; }
-    bool openTerminal(const QString&) override { return false; }
-    bool copyToClipboard(const QString&) override { return false; }
-    bool openURL(const QUrl& url) override
-    {
-        openedURLs.append(url);
-        return true;
-    }
-
-    QList<QUrl> openedURLs;
-};
 
 // The fields of a multipart body, by name; the file part under "file".
 QMap<QString, QByteArray> formParts(const QByteArray& body)
@@ -89,22 +59,6 @@ QMap<QString, QByteArray> formParts(const QByteArray& body)
     return parts;
 }
 
-// Python's zipfile reads the archive: its entries' names, methods and contents.
-QJsonArray unzipWithPython(const QString& archivePath)
-{
-    const QString script = QStringLiteral(
-        "import base64, json, sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1]) as z:\n"
-        "    assert z.testzip() is None\n"
-        "    print(json.dumps([{'name': i.filename, 'method': i.compress_type,\n"
-        "                       'content': base64.b64encode(z.read(i)).decode()} for i in z.infolist()]))\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, archivePath});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
 quint16 closedPort()
 {
     QTcpServer listener;
@@ -123,8 +77,6 @@ protected:
         logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
         DXLCLLogFile::setPath(logPath);
         SystemLog::setHandler([this](const QString& message) { systemLog.append(message); });
-        AlertPresenter::setShared(alerts);
-        Workspace::setShared(workspace);
         ASSERT_TRUE(server.start());
         useServer(server.baseURL());
     }
@@ -132,15 +84,12 @@ protected:
     void TearDown() override
     {
         reporting.reset();
-        Workspace::setShared(nullptr);
-        AlertPresenter::setShared(nullptr);
         SystemLog::setHandler({});
         DXLCLLogFile::reset();
-        qunsetenv("TARNWICK_SERVER_URL");
         home.reset();
     }
 
-    static void useServer(const QString& baseURL) { qputenv("TARNWICK_SERVER_URL", baseURL.toUtf8()); }
+    void useServer(const QString& baseURL) { serverURL.set(baseURL.toUtf8()); }
 
     void answerVersionCheck(const QByteArray& body, int status = 200)
     {
@@ -182,6 +131,9 @@ protected:
     QStringList systemLog;
     std::shared_ptr<ScriptedAlertPresenter> alerts = std::make_shared<ScriptedAlertPresenter>();
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    AlertPresenter::ScopedInstall installedAlerts{alerts};
+    Workspace::ScopedInstall installedWorkspace{workspace};
+    EnvironmentOverride serverURL{"TARNWICK_SERVER_URL", std::nullopt};
     ReferenceServer server;
     std::shared_ptr<RemoteReporting> reporting = RemoteReporting::create();
 };
@@ -226,7 +178,7 @@ TEST_F(RemoteReportingTest, TheVersionCheckPostsTheInformationDictionaryAsAForm)
     for (const QString& key : info.keys())
         EXPECT_EQ(form.queryItemValue(key, QUrl::FullyDecoded), info.value(key).toString()) << key.toStdString();
     EXPECT_FALSE(requests[0].body.contains(' '));
-    EXPECT_TRUE(alerts->alerts.empty()) << "the reference server offers nothing new by default";
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "the reference server offers nothing new by default";
 }
 
 TEST_F(RemoteReportingTest, OnlyACompared1ShowsTheAlert)
@@ -254,7 +206,7 @@ TEST_F(RemoteReportingTest, OnlyACompared1ShowsTheAlert)
         answerVersionCheck(c.reply);
         const qsizetype errorsBefore = logText().count(QStringLiteral("Failed to get json"));
         checkVersionAndWait();
-        EXPECT_EQ(alerts->alerts.size(), c.alert ? 1u : 0u) << c.reply.toStdString();
+        EXPECT_EQ(alerts->alerts.size(), c.alert ? 1 : 0) << c.reply.toStdString();
         EXPECT_EQ(logText().count(QStringLiteral("Failed to get json")) - errorsBefore, c.logged ? 1 : 0)
             << c.reply.toStdString();
     }
@@ -267,7 +219,7 @@ TEST_F(RemoteReportingTest, TheAlertNamesBothVersionsAndDownloadOpensTheDownload
     alerts->answers = {0};
     checkVersionAndWait();
 
-    ASSERT_EQ(alerts->alerts.size(), 1u);
+    ASSERT_EQ(alerts->alerts.size(), 1);
     const QString version = RemoteReporting::infoDictionary().value(QStringLiteral("version")).toString();
     EXPECT_EQ(alerts->alerts[0].messageText, QStringLiteral("A new Tarnwick"));
     EXPECT_EQ(alerts->alerts[0].informativeText,
@@ -310,7 +262,7 @@ TEST_F(RemoteReportingTest, IgnoreOnlyWritesToTheSystemLogAndRemindDoesNothing)
     EXPECT_EQ(QSettings(defaultsPath, QSettings::IniFormat).allKeys(), QStringList({QStringLiteral("kInstallID")}));
 
     checkVersionAndWait();
-    EXPECT_EQ(alerts->alerts.size(), 2u) << "the next check offers the version again";
+    EXPECT_EQ(alerts->alerts.size(), 2) << "the next check offers the version again";
     EXPECT_EQ(systemLog.size(), 1);
     EXPECT_TRUE(workspace->openedURLs.isEmpty());
 }
@@ -320,7 +272,7 @@ TEST_F(RemoteReportingTest, AReplyWithoutTextsStillShowsAReadableAlert)
     answerVersionCheck(R"({"compared":1})");
     alerts->answers = {0};
     checkVersionAndWait();
-    ASSERT_EQ(alerts->alerts.size(), 1u);
+    ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_FALSE(alerts->alerts[0].messageText.isEmpty());
     EXPECT_TRUE(alerts->alerts[0].informativeText.endsWith(QStringLiteral("the latest version is Unknown")));
     ASSERT_EQ(workspace->openedURLs.size(), 1);
@@ -357,11 +309,11 @@ TEST_F(RemoteReportingTest, TheBugReportUploadsTheWholeLogZippedWithTheVersionDa
     EXPECT_EQ(TestSupport::readFile(archivePath()), archive) << "the archive stays in place";
     const QString uploadedPath = directory.filePath(QStringLiteral("uploaded.zip"));
     TestSupport::writeFile(uploadedPath, archive);
-    const QJsonArray entries = unzipWithPython(uploadedPath);
+    const QList<ZipOracle::Entry> entries = ZipOracle::entries(uploadedPath);
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("bugreport.log"));
-    EXPECT_EQ(entries[0].toObject().value(QStringLiteral("method")).toInt(), 8) << "deflated";
-    EXPECT_EQ(QByteArray::fromBase64(entries[0].toObject().value(QStringLiteral("content")).toString().toLatin1()),
+    EXPECT_EQ(entries[0].name, QStringLiteral("bugreport.log"));
+    EXPECT_EQ(entries[0].method, 8) << "deflated";
+    EXPECT_EQ(entries[0].content,
               backup + current);
     EXPECT_EQ(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-tqq"), uploadedPath}), 0);
 
@@ -404,9 +356,11 @@ TEST_F(RemoteReportingTest, TwoQuickBugReportsStartOneUpload)
     reporting->bugReport();
     EXPECT_EQ(reporting->remoteBugReport(), first);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return reporting->remoteBugReport() == nullptr; }));
-    EXPECT_EQ(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).size(), 1);
+    // A later report's upload reaches the server after any the quick pair started.
+    bugReportAndWait();
+    EXPECT_EQ(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).size(), 2);
+    EXPECT_EQ(workspace->openedURLs.size(), 2);
     EXPECT_TRUE(logText().contains(QStringLiteral("Bug report already being sent")));
-    EXPECT_EQ(workspace->openedURLs.size(), 1);
 }
 
 TEST_F(RemoteReportingTest, ABugReportAskedForDuringTheVersionCheckIsSentAndLogged)
@@ -450,7 +404,7 @@ TEST_F(RemoteReportingTest, AHugeVersionReplyIsCutBeforeTheAlertAndTheDownloadPa
     const QString ellipsis = QStringLiteral(u"…");
     const QString version = RemoteReporting::infoDictionary().value(QStringLiteral("version")).toString();
     const QString newVersion = QString(199, u'9') + ellipsis;
-    ASSERT_EQ(alerts->alerts.size(), 1u);
+    ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].messageText, QString(1999, u'm') + ellipsis);
     EXPECT_EQ(alerts->alerts[0].informativeText,
               QStringLiteral("You have version %1, the latest version is %2").arg(version, newVersion));
@@ -480,7 +434,7 @@ TEST_F(RemoteReportingTest, AFailedVersionCheckDoesNotBlockLaterBugReports)
     checkVersionAndWait();
     EXPECT_TRUE(logText().contains(QStringLiteral("Connection error")));
     EXPECT_TRUE(logText().contains(QStringLiteral("Version check failed")));
-    EXPECT_TRUE(alerts->alerts.empty()) << "a failed check shows nothing";
+    EXPECT_TRUE(alerts->alerts.isEmpty()) << "a failed check shows nothing";
 
     useServer(server.baseURL());
     bugReportAndWait();
@@ -492,7 +446,7 @@ TEST_F(RemoteReportingTest, AFailedUploadIsToldAndAnotherReportCanFollow)
     server.respond(QStringLiteral("/tarnwick/bugreport_save.php"),
                    Response{200, {{"Content-Type", "text/plain"}}, "1234567890", ReferenceServer::Mode::Reset});
     bugReportAndWait();
-    ASSERT_EQ(alerts->alerts.size(), 1u);
+    ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].messageText, QStringLiteral("The bug report could not be sent."));
     EXPECT_TRUE(workspace->openedURLs.isEmpty());
     EXPECT_TRUE(logText().contains(QStringLiteral("Connection error")));
@@ -509,10 +463,10 @@ TEST_F(RemoteReportingTest, TheArchiveIsReplacedAndAnEmptyLogStillMakesOne)
     TestSupport::writeFile(archivePath(), QByteArray(200000, 'j'));
     bugReportAndWait();
     EXPECT_LT(QFileInfo(archivePath()).size(), 1000);
-    const QJsonArray entries = unzipWithPython(archivePath());
+    const QList<ZipOracle::Entry> entries = ZipOracle::entries(archivePath());
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("bugreport.log"));
-    EXPECT_TRUE(entries[0].toObject().value(QStringLiteral("content")).toString().isEmpty());
+    EXPECT_EQ(entries[0].name, QStringLiteral("bugreport.log"));
+    EXPECT_TRUE(entries[0].content.isEmpty());
 }
 
 TEST_F(RemoteReportingTest, AnArchiveThatCannotBeWrittenIsToldAndNothingIsSent)
@@ -520,8 +474,11 @@ TEST_F(RemoteReportingTest, AnArchiveThatCannotBeWrittenIsToldAndNothingIsSent)
     TestSupport::makeDirectory(archivePath());
     reporting->bugReport();
     EXPECT_EQ(reporting->remoteBugReport(), nullptr);
-    ASSERT_EQ(alerts->alerts.size(), 1u);
+    ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].messageText, QStringLiteral("The bug report could not be sent."));
     EXPECT_TRUE(logText().contains(QStringLiteral("Failed to write the bug report archive")));
-    EXPECT_TRUE(server.requests().isEmpty());
+    // A later request reaches the server after anything the failed report could have sent.
+    checkVersionAndWait();
+    EXPECT_TRUE(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).isEmpty());
+    EXPECT_EQ(server.requests().size(), 1);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// Finds one section's bytes in a Mach-O executable: a thin image (32- or
+// 64-bit, either byte order as its magic says) or a universal file (32- or
+// 64-bit fat header, big-endian) holding thin images.
+//
+// The bytes are untrusted: every offset, size and count is checked against
+// the file before it is used, counts are bounded, and nothing is followed
+// outside the file, so hostile input answers Malformed instead of crashing.
+class MachOReader {
+public:
+    enum class Status {
+        // The section is there; bytes holds its contents.
+        Found,
+        // A well-formed Mach-O file without that section.
+        NoSection,
+        // Not a Mach-O file, or one whose headers do not fit the file.
+        Malformed,
+    };
+
+    struct Section {
+        Status status = Status::Malformed;
+        QByteArray bytes;
+    };
+
+    // Executables larger than this are not read.
+    static constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
+    // Images of a universal file and load commands of an image that are looked at, at most.
+    static constexpr uint32_t kMaximumArchitectures = 64;
+    static constexpr uint32_t kMaximumLoadCommands = 65536;
+
+    // The section of that segment ("__TEXT", "__entitlements"); in a universal
+    // file the first image that has it answers.
+    static Section sectionInData(const QByteArray& data, const QByteArray& segmentName, const QByteArray& sectionName);
+    // The same for a regular file read through the guarded read; Malformed for
+    // a missing, unreadable, special or too large file.
+    static Section sectionInFile(const QString& path, const QByteArray& segmentName, const QByteArray& sectionName);
+};
