@@ -150,17 +150,6 @@ bool ReferenceServer::waitUntilRead(const std::function<bool()>& condition, std:
         timeout);
 }
 
-bool ReferenceServer::waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout)
-{
-    return TestSupport::waitUntil(
-        [&] {
-            m_process.waitForReadyRead(0);
-            readLines();
-            return m_closedConnections >= count;
-        },
-        timeout);
-}
-
 void ReferenceServer::readLines()
 {
     m_buffer += m_process.readAllStandardOutput();

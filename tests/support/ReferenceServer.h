@@ -60,11 +60,7 @@ public:
     QList<Request> requests();
     // Runs the event loop until at least that many requests were recorded.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-<<<<<<< HEAD
-    // Runs the event loop until the server has seen at least that many connections end.
-=======
     // Runs the event loop until the clients of at least that many "silent" requests have closed their connections.
->>>>>>> main
     bool waitForClosedConnections(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:

@@ -23,9 +23,6 @@ standard input and answers each with {"event": "ok"} (or {"event": "error",
       every "interval" seconds. A redirect is a status such as 307 with a
       "Location" header.
 
-When a connection ends (the client left or the server closed it), the
-server prints {"event": "closed"}.
-
   {"command": "defaults"}  restores the built-in answers of every path.
 
 The server stops when its standard input closes.
@@ -196,14 +193,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
         self.close_connection = True
-
-    def handle(self):
-        try:
-            super().handle()
-        except OSError:
-            pass
-        finally:
-            emit({"event": "closed"})
 
     def finish(self):
         try:
