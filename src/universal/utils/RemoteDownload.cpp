@@ -15,9 +15,8 @@
 
 namespace {
 
-// Qt's own buffer between the socket and readyRead: bounded, so that a body
-// arriving faster than this thread reads it waits in the socket instead of
-// in memory.
+// The reply's buffer on this thread's side: bounded, so that the network
+// thread hands a fast body over in steps this thread checks one by one.
 constexpr qint64 kLargestReadBuffer = 1 << 20;
 
 std::atomic<uint64_t> totalReceivedBytes = 0;
@@ -205,7 +204,8 @@ bool RemoteDownload::openConnection()
         m_connection = manager->sendCustomRequest(request, m_request.httpMethod(), m_request.httpBody());
     }
 
-    m_connection->setReadBufferSize(std::clamp<qint64>(m_request.limits().maximumBodySize, 0, kLargestReadBuffer - 1) + 1);
+    m_connection->setReadBufferSize(
+        std::clamp<qint64>(m_request.limits().maximumBodySize, 0, kLargestReadBuffer - 1) + 1);
 
     const auto progress = [this] { m_idleTimer.start(); };
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &RemoteDownload::connectionDidReceiveResponse);
