@@ -74,9 +74,10 @@ void AppDelegate::applicationDidFinishLaunching()
     DXLogInfo("============= %@ %@ =================", bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")),
               bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")));
     setupWorkerThread();
-    // The first call resolves the stored grant and starts using it, before anything scans.
-    TWSimulatorDevice::requiresAccessAuthorization();
-    m_organizer = std::make_shared<TWSimulatorOrganizer>();
+    // The grant's first question resolves the stored bookmark and starts using it, before anything scans.
+    m_deviceAccess.requiresAccessAuthorization(TWSimulatorDevice::basePath());
+    m_organizer = std::make_shared<TWSimulatorOrganizer>(m_worker.get(), TWDeviceSet::standardDeviceSets());
+    m_organizer->setFollowsDisk(true);
     m_remoteReporting->checkVersion();
 }
 

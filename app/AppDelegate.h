@@ -2,6 +2,7 @@
 
 #include "RemoteReporting.h"
 #include "TWApplicationDelegate.h"
+#include "TWDeviceAccess.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,9 +17,10 @@ class QueuedCallThread;
 class TWSimulatorOrganizer;
 class ViewController;
 
-// The root of the running program: it owns the worker thread, the one
-// organizer and the preferences window while it is open, and answers the
-// menu commands.
+// The root of the running program: it owns the worker thread, the run's
+// access grant, the one organizer (built on that worker and the user's device
+// sets, following the disk) and the preferences window while it is open, and
+// answers the menu commands.
 //
 // Menu items name their command in the property "selector" and their variant
 // in the integer property "tag". A command goes to the main window's
@@ -37,6 +39,7 @@ public:
 
     QueuedCallThread* worker() const override { return m_worker.get(); }
     std::shared_ptr<TWSimulatorOrganizer> organizer() const override { return m_organizer; }
+    TWDeviceAccess* deviceAccess() const override { return &m_deviceAccess; }
 
     // The main window's controller, as the window layout links it; null once it is gone.
     ViewController* viewController() const;
@@ -72,6 +75,8 @@ private:
     bool selectionResolves(int tag) const;
 
     std::unique_ptr<QueuedCallThread> m_worker;
+    // Asked through a const accessor by TWAppGlobal; answering changes its once-per-run state.
+    mutable TWDeviceAccess m_deviceAccess;
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
     QPointer<ViewController> m_viewController;
     std::unique_ptr<PreferenceViewController> m_preferenceWindow;

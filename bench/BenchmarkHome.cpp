@@ -24,10 +24,8 @@ BenchmarkHome::BenchmarkHome(int& argc, char** argv)
         m_path = m_temporary.filePath(QStringLiteral("home"));
         m_generated = true;
     }
-    if (isValid()) {
-        qputenv("HOME", QFile::encodeName(m_path));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_path + QStringLiteral("/.config")));
-    }
+    if (isValid())
+        useHome(m_path);
 }
 
 bool BenchmarkHome::generate(int devices, int applications, int packages)
@@ -37,14 +35,27 @@ bool BenchmarkHome::generate(int devices, int applications, int packages)
     m_devices = devices;
     m_applications = applications;
     m_packages = packages;
+    return writeSampleHome(m_path, devices, applications, packages);
+}
+
+bool BenchmarkHome::writeSampleHome(const QString& path, int devices, int applications, int packages)
+{
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The I/O floor models the main device set; the extra sets are left out so that both read the same.
     generator.start(QString::fromUtf8(TARNWICK_PYTHON),
-                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), m_path, QStringLiteral("--devices"),
+                    {QString::fromUtf8(TARNWICK_SAMPLE_HOME_TOOL), path, QStringLiteral("--devices"),
                      QString::number(devices), QStringLiteral("--apps"), QString::number(applications),
-                     QStringLiteral("--packages"), QString::number(packages)});
+                     QStringLiteral("--packages"), QString::number(packages), QStringLiteral("--extra-sets"),
+                     QStringLiteral("0")});
     return generator.waitForFinished(-1) && generator.exitStatus() == QProcess::NormalExit
         && generator.exitCode() == 0;
+}
+
+void BenchmarkHome::useHome(const QString& path)
+{
+    qputenv("HOME", QFile::encodeName(path));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path + QStringLiteral("/.config")));
 }
 
 void BenchmarkHome::printDescription() const

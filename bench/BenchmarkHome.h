@@ -21,6 +21,10 @@ public:
 
     // Fills a generated home; a given home is used as it is.
     bool generate(int devices, int applications, int packages);
+    // Writes a sample home with the main device set only into a new directory.
+    static bool writeSampleHome(const QString& path, int devices, int applications, int packages);
+    // Points HOME and the XDG folders at that directory.
+    static void useHome(const QString& path);
     // One line saying which home was scanned.
     void printDescription() const;
 

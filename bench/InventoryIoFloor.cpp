@@ -119,22 +119,26 @@ InventoryIoFloor InventoryIoFloor::planForCurrentHome()
     return floor;
 }
 
-InventoryIoFloor::Counts InventoryIoFloor::run() const
+InventoryIoFloor::Counts InventoryIoFloor::run(Downloads downloads) const
 {
     Counts counts;
-    for (const std::string& identifier : list(m_devicesDirectory, counts))
-        runDevice(identifier, counts);
+    const std::vector<std::string> identifiers = list(m_devicesDirectory, counts);
+    if (downloads == Downloads::OncePerRefresh)
+        runDownloads(counts);
+    for (const std::string& identifier : identifiers)
+        runDevice(identifier, downloads, counts);
     return counts;
 }
 
-void InventoryIoFloor::runDevice(const std::string& identifier, Counts& counts) const
+void InventoryIoFloor::runDevice(const std::string& identifier, Downloads downloads, Counts& counts) const
 {
     const std::string device = join(m_devicesDirectory, identifier);
     if (!read(join(device, "device.plist"), counts))
         return;
     const std::string bundles = join(device, "data/Containers/Bundle/Application");
     const std::vector<std::string> containers = list(bundles, counts);
-    runDownloads(counts);
+    if (downloads == Downloads::PerDevice)
+        runDownloads(counts);
     if (containers.empty())
         return;
     runDataContainers(identifier, counts);

@@ -7,8 +7,9 @@
 #include <vector>
 
 // The file-system work of one inventory refresh and nothing else: the same
-// directories listed, the same entries examined and the same files read, in
-// the same pattern (Downloads once per device), with plain POSIX calls
+// directories listed, the same entries examined and the same files read, on
+// one thread, with Downloads read once per device (as the refresh once did)
+// or once per refresh (as it does now), with plain POSIX calls
 // (opendir/readdir, fstatat/stat, open/read) and no parsing, no text
 // conversion and no objects. It is the floor a refresh cannot go below.
 //
@@ -24,10 +25,12 @@ public:
         uint64_t bytesRead = 0;
     };
 
+    enum class Downloads { PerDevice, OncePerRefresh };
+
     // Plans the floor for the devices base directory and Downloads folder that the inventory uses.
     static InventoryIoFloor planForCurrentHome();
 
-    Counts run() const;
+    Counts run(Downloads downloads) const;
 
 private:
     struct MappedContainers {
@@ -35,7 +38,7 @@ private:
         std::unordered_set<std::string> names;
     };
 
-    void runDevice(const std::string& identifier, Counts& counts) const;
+    void runDevice(const std::string& identifier, Downloads downloads, Counts& counts) const;
     void runDownloads(Counts& counts) const;
     void runDataContainers(const std::string& device, Counts& counts) const;
     void runBundleContainer(const std::string& container, Counts& counts) const;

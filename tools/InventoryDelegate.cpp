@@ -11,5 +11,5 @@ void InventoryDelegate::setupWorkerThread()
 
 void InventoryDelegate::createOrganizer()
 {
-    m_organizer = std::make_shared<TWSimulatorOrganizer>();
+    m_organizer = std::make_shared<TWSimulatorOrganizer>(m_worker.get(), TWDeviceSet::standardDeviceSets());
 }

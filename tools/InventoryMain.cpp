@@ -1,17 +1,20 @@
-// tarnwick-inventory: runs one inventory refresh the way the application does
+// tarnwick-inventory: runs an inventory refresh the way the application does
 // (on the "Worker" thread, announced by kNotifyOrganizerListChanged) and
-// prints the result.
+// prints the result; with --watch it follows the disk as the window does and
+// prints again after every refresh a change caused, until SIGINT or SIGTERM.
 #include "Formatter.h"
 #include "InventoryDelegate.h"
 #include "InventoryPrinter.h"
 #include "NotificationCenter.h"
 #include "TWNotifications.h"
 #include "TWSimulatorDevice.h"
+#include "TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -23,6 +26,23 @@ void write(FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
+// Prints one inventory: indented JSON or the text table, or in a stream one compact JSON line each.
+void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+{
+    const auto devices = organizer.devices();
+    const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
+    const QString basePath = TWSimulatorDevice::basePath();
+    if (!asJson) {
+        write(stdout, InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : ""));
+        return;
+    }
+    const auto toStandardOutput = [](const QByteArray& bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    };
+    InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
+                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented, toStandardOutput);
+    write(stdout, streaming ? "\n" : "");
+}
 }
 
 int main(int argc, char** argv)
@@ -36,7 +56,11 @@ int main(int argc, char** argv)
         "Exit status: 0 when the devices directory was read, 2 when it cannot be read."));
     parser.addHelpOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the inventory as JSON."));
+    const QCommandLineOption watchOption(
+        QStringLiteral("watch"),
+        QStringLiteral("Print again after every change on disk (JSON: one document per line) until SIGINT or SIGTERM."));
     parser.addOption(jsonOption);
+    parser.addOption(watchOption);
     parser.process(application);
 
     InventoryDelegate delegate;
@@ -50,12 +74,18 @@ int main(int argc, char** argv)
     delegate.createOrganizer();
 
     const bool asJson = parser.isSet(jsonOption);
+    const bool watching = parser.isSet(watchOption);
+    // Only a watch is ended by a signal; a single listing keeps the default handlers.
+    std::unique_ptr<TerminationSignals> termination;
+    if (watching) {
+        termination = std::make_unique<TerminationSignals>();
+        QObject::connect(termination.get(), &TerminationSignals::received, &application, [] { QCoreApplication::exit(0); });
+        delegate.organizer()->setFollowsDisk(true);
+    }
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        const auto devices = delegate.organizer()->devices();
-        const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
-        const QString basePath = TWSimulatorDevice::basePath();
-        write(stdout, asJson ? InventoryPrinter::json(basePath, list) : InventoryPrinter::text(basePath, list).toUtf8());
-        QCoreApplication::exit(0);
+        print(*delegate.organizer(), asJson, watching);
+        if (!watching)
+            QCoreApplication::exit(0);
     });
     delegate.organizer()->refreshAll();
     return application.exec();

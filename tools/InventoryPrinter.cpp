@@ -10,10 +10,13 @@
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -107,11 +110,35 @@ QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container
     return QJsonValue::Null;
 }
 
-QJsonObject applicationJson(const TWSimulatorApplication& application)
+// The packages of a refresh are one snapshot shared by every device, so each
+// record is converted once per document and its value shared from then on.
+using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
+
+QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, const PackageJsonMemo& memo)
+{
+    const auto found = memo.constFind(package.get());
+    return found != memo.constEnd() ? *found : containerJson(package);
+}
+
+PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
+{
+    PackageJsonMemo memo;
+    for (const auto& device : devices) {
+        for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
+            for (const auto& package : application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList())) {
+                if (!memo.contains(package.get()))
+                    memo.insert(package.get(), containerJson(package));
+            }
+        }
+    }
+    return memo;
+}
+
+QJsonObject applicationJson(const TWSimulatorApplication& application, const PackageJsonMemo& memo)
 {
     QJsonArray downloads;
     for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
-        downloads.append(containerJson(package));
+        downloads.append(packageJson(package, memo));
     QJsonArray groups;
     for (const auto& group : application.appGroups())
         groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
@@ -130,11 +157,11 @@ QJsonObject applicationJson(const TWSimulatorApplication& application)
     };
 }
 
-QJsonObject deviceJson(const TWSimulatorDevice& device)
+QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& memo)
 {
     QJsonArray applications;
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
-        applications.append(applicationJson(*application));
+        applications.append(applicationJson(*application, memo));
     return QJsonObject{
         {QStringLiteral("identifier"), device.identifier()},
         {QStringLiteral("deviceUID"), device.deviceUID()},
@@ -142,6 +169,8 @@ QJsonObject deviceJson(const TWSimulatorDevice& device)
         {QStringLiteral("deviceType"), device.deviceType()},
         {QStringLiteral("runtime"), device.deviceRunTime()},
         {QStringLiteral("path"), device.path()},
+        {QStringLiteral("deviceSet"), device.deviceSetName()},
+        {QStringLiteral("state"), optionalText(device.stateName())},
         {QStringLiteral("applicationCount"), qint64(device.countOfApplications())},
         {QStringLiteral("applications"), applications},
     };
@@ -183,6 +212,23 @@ private:
     QList<QStringList> m_rows;
 };
 
+// Appends an indented document one level deeper inside the devices array, each line on its own.
+void appendIndented(QByteArray& text, const QByteArray& document)
+{
+    const QByteArray indent("        ");
+    text.reserve(text.size() + document.size() + document.count('\n') * indent.size() + 1);
+    qsizetype start = 0;
+    while (start < document.size()) {
+        qsizetype end = document.indexOf('\n', start);
+        if (end < 0)
+            end = document.size();
+        text += '\n';
+        text += indent;
+        text.append(document.constData() + start, end - start);
+        start = end + 1;
+    }
+}
+
 QString none()
 {
     return Localization::localizedString(QStringLiteral("None"));
@@ -198,9 +244,10 @@ QStringList containerCells(const std::shared_ptr<TWSimulatorDataContainer>& cont
 
 QString deviceText(const TWSimulatorDevice& device)
 {
-    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  %@\n", printable(device.deviceName().value_or(none())),
-                                     printable(device.deviceRunTime()), printable(device.deviceType()),
-                                     printable(device.deviceUID()), printable(device.path()));
+    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  set %@  state %@\n  %@\n",
+                                     printable(device.deviceName().value_or(none())), printable(device.deviceRunTime()),
+                                     printable(device.deviceType()), printable(device.deviceUID()),
+                                     device.deviceSetName(), device.stateName().value_or(none()), printable(device.path()));
     if (device.countOfApplications() == 0)
         return text + QStringLiteral("  No applications\n");
 
@@ -224,13 +271,46 @@ QString deviceText(const TWSimulatorDevice& device)
 
 }
 
-QByteArray InventoryPrinter::json(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
+void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
+                                 const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
+                                 const std::function<void(const QByteArray&)>& write)
 {
-    QJsonArray deviceArray;
-    for (const auto& device : devices)
-        deviceArray.append(deviceJson(*device));
-    const QJsonObject inventory{{QStringLiteral("basePath"), basePath}, {QStringLiteral("devices"), deviceArray}};
-    return QJsonDocument(displayedJson(inventory).toObject()).toJson(QJsonDocument::Indented);
+    QJsonArray setArray;
+    for (const TWDeviceSet& deviceSet : deviceSets)
+        setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
+    const QJsonValue head = displayedJson(
+        QJsonObject{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}});
+    const bool indented = format == QJsonDocument::Indented;
+
+    // The devices are written one at a time, so that the whole document never
+    // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
+    QByteArray text = QJsonDocument(head.toObject()).toJson(format);
+    text.truncate(text.lastIndexOf('}'));
+    while (text.endsWith('\n') || text.endsWith(' '))
+        text.chop(1);
+    text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
+    // Devices are converted side by side, a few at a time, and written in list order.
+    const PackageJsonMemo memo = packageJsonOf(devices);
+    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
+        return QJsonDocument(displayedJson(deviceJson(*device, memo)).toObject()).toJson(format);
+    };
+    for (std::size_t first = 0; first < devices.size(); first += batchSize) {
+        const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
+                                                     devices.begin() + qsizetype(std::min(first + batchSize, devices.size())));
+        const QList<QByteArray> converted = QtConcurrent::blockingMapped<QList<QByteArray>>(batch, convert);
+        for (qsizetype index = 0; index < converted.size(); ++index) {
+            if (first > 0 || index > 0)
+                text += ',';
+            if (indented)
+                appendIndented(text, converted[index]);
+            else
+                text += converted[index];
+            write(text);
+            text.clear();
+        }
+    }
+    write(text + (indented ? (devices.empty() ? "]\n}\n" : "\n    ]\n}\n") : "]}"));
 }
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)

@@ -2,13 +2,21 @@
 
 #include "TWSimulatorOrganizer.h"
 
+#include <QJsonDocument>
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // Renders a device list as the tool prints it: a readable text table, or JSON
 // with one object per device, application and container.
 class InventoryPrinter {
 public:
-    static QByteArray json(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices);
+    // Hands the JSON document to `write` in pieces, one device at a time: indented for
+    // reading, compact (one line, no final line feed) for a stream of documents.
+    static void writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
+                          const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
+                          const std::function<void(const QByteArray&)>& write);
     static QString text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices);
 };

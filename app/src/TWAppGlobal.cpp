@@ -72,6 +72,12 @@ std::shared_ptr<TWSimulatorOrganizer> TWAppGlobal::organizer()
     return delegate ? delegate->organizer() : nullptr;
 }
 
+TWDeviceAccess* TWAppGlobal::deviceAccess()
+{
+    const TWApplicationDelegate* delegate = TWApplicationDelegate::applicationDelegate();
+    return delegate ? delegate->deviceAccess() : nullptr;
+}
+
 std::shared_ptr<QVariantMap> TWAppGlobal::settings()
 {
     return nullptr;

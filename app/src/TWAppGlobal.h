@@ -5,6 +5,7 @@
 #include <memory>
 
 class QueuedCallThread;
+class TWDeviceAccess;
 class TWSimulatorOrganizer;
 
 // Reaches what the application delegate holds from anywhere, without keeping
@@ -18,6 +19,8 @@ public:
     static QueuedCallThread* worker();
     // The delegate's organizer; null without a delegate or before start-up created it.
     static std::shared_ptr<TWSimulatorOrganizer> organizer();
+    // The delegate's access grant; null without a delegate.
+    static TWDeviceAccess* deviceAccess();
     // The application keeps no settings store here: always null.
     static std::shared_ptr<QVariantMap> settings();
 

@@ -3,11 +3,12 @@
 #include <memory>
 
 class QueuedCallThread;
+class TWDeviceAccess;
 class TWSimulatorOrganizer;
 
 // What the application's root object holds for the whole run, as the rest of
-// the program reaches it through TWAppGlobal: the worker thread and the one
-// organizer. The desktop application's delegate and the headless inventory
+// the program reaches it through TWAppGlobal: the worker thread, the one
+// organizer and the run's access grant. The desktop application's delegate and the headless inventory
 // tool each implement it.
 //
 // The running QCoreApplication carries the installed delegate as its dynamic
@@ -22,6 +23,8 @@ public:
     virtual QueuedCallThread* worker() const = 0;
     // The organizer; null until start-up created it.
     virtual std::shared_ptr<TWSimulatorOrganizer> organizer() const = 0;
+    // The run's grant to read the devices directory.
+    virtual TWDeviceAccess* deviceAccess() const = 0;
 
     // Makes this the delegate of the running application, in place of any other.
     void installOnApplication();

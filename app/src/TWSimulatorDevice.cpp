@@ -6,38 +6,23 @@
 #include "Formatter.h"
 #include "Localization.h"
 #include "PropertyListReader.h"
-#include "SecurityScopedBookmark.h"
 #include "StandardPaths.h"
+#include "TWAppGlobal.h"
 #include "TWContainerMetadata.h"
+#include "TWDeviceAccess.h"
 #include "TWDocumentsSurveys.h"
 #include "TWPropertyListValue.h"
 #include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
-#include "UserDefaults.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <limits>
 
 namespace {
-
-// Resolves the stored grant and starts using it; access is kept for the whole run.
-void startAccessWithStoredBookmark()
-{
-    const std::optional<QByteArray> bookmark =
-        UserDefaults::standardUserDefaults().dataForKey(kSimulatorDeviceDirectorySecureBookmark);
-    if (!bookmark) {
-        DXLogInfo("No Security Bookmark");
-        return;
-    }
-    const std::optional<QString> resolved = SecurityScopedBookmark::resolveBookmarkData(*bookmark);
-    if (resolved && SecurityScopedBookmark::startAccessing(*resolved))
-        DXLogInfo("Used Security Bookmark for %@", resolved);
-    else
-        DXLogInfo("Failed to use Security Bookmark for %@", resolved);
-}
 
 // Whether the text occurs in the path as whole components: "/Containers/org.app" matches
 // in ".../Containers/org.app/Data" but not in ".../Containers/org.application".
@@ -54,11 +39,17 @@ qsizetype indexOfComponents(const QString& path, const QString& text)
 }
 
 TWSimulatorDevice::TWSimulatorDevice(QString identifier)
-    : m_identifier(std::move(identifier))
+    : TWSimulatorDevice(std::move(identifier), TWDeviceSet(TWDeviceSet::kDevices, basePath()))
 {
 }
 
-QString TWSimulatorDevice::guessBasePath()
+TWSimulatorDevice::TWSimulatorDevice(QString identifier, TWDeviceSet deviceSet)
+    : m_identifier(std::move(identifier))
+    , m_deviceSet(std::move(deviceSet))
+{
+}
+
+QString TWSimulatorDevice::realHomeDirectory()
 {
     QString home = StandardPaths::homeDirectory();
     if (const std::optional<QString> bundleIdentifier = Bundle::mainBundle()->bundleIdentifier()) {
@@ -66,7 +57,12 @@ QString TWSimulatorDevice::guessBasePath()
         if (container >= 0)
             home.truncate(container);
     }
-    return StandardPaths::appendingPathComponent(home, QStringLiteral("Library/Developer/CoreSimulator/Devices"));
+    return home;
+}
+
+QString TWSimulatorDevice::guessBasePath()
+{
+    return StandardPaths::appendingPathComponent(realHomeDirectory(), QStringLiteral("Library/Developer/CoreSimulator/Devices"));
 }
 
 QString TWSimulatorDevice::basePath()
@@ -76,17 +72,10 @@ QString TWSimulatorDevice::basePath()
 
 bool TWSimulatorDevice::requiresAccessAuthorization()
 {
-    static std::atomic<bool> bookmarkResolved = false;
     const QString base = guessBasePath();
-    if (!bookmarkResolved.exchange(true))
-        startAccessWithStoredBookmark();
-
-    const bool readable = FileManager::isReadableDirectory(base);
-    if (readable)
-        DXLogInfo("Readable %@", base);
-    else
-        DXLogInfo("Failed %@", base);
-    return !readable;
+    if (TWDeviceAccess* access = TWAppGlobal::deviceAccess())
+        return access->requiresAccessAuthorization(base);
+    return !TWDeviceAccess::isReadable(base);
 }
 
 std::shared_ptr<TWSimulatorDevice> TWSimulatorDevice::deviceForIdentifier(const QString& identifier)
@@ -97,30 +86,40 @@ std::shared_ptr<TWSimulatorDevice> TWSimulatorDevice::deviceForIdentifier(const 
     return device;
 }
 
+std::shared_ptr<TWSimulatorDevice>
+TWSimulatorDevice::deviceForIdentifier(const QString& identifier, const TWDeviceSet& deviceSet,
+                                       const TWSimulatorApplication::DownloadContainerMap& downloads)
+{
+    auto device = std::make_shared<TWSimulatorDevice>(identifier, deviceSet);
+    if (!device->findApps(downloads))
+        return nullptr;
+    return device;
+}
+
 QString TWSimulatorDevice::path() const
 {
-    return Formatter::format("%@/%@", basePath(), m_identifier);
+    return Formatter::format("%@/%@", m_deviceSet.path(), m_identifier);
 }
 
 QString TWSimulatorDevice::applicationBundlePath() const
 {
-    return Formatter::format("%@/%@/data/Containers/Bundle/Application", basePath(), m_identifier);
+    return Formatter::format("%@/%@/data/Containers/Bundle/Application", m_deviceSet.path(), m_identifier);
 }
 
 QString TWSimulatorDevice::applicationDataContainerPath() const
 {
-    return Formatter::format("%@/%@/data/Containers/Data/Application", basePath(), m_identifier);
+    return Formatter::format("%@/%@/data/Containers/Data/Application", m_deviceSet.path(), m_identifier);
 }
 
 QString TWSimulatorDevice::applicationLaunchMapPath() const
 {
-    return Formatter::format("%@/%@/data/Library/MobileInstallation/LastLaunchServicesMap.plist", basePath(),
+    return Formatter::format("%@/%@/data/Library/MobileInstallation/LastLaunchServicesMap.plist", m_deviceSet.path(),
                              m_identifier);
 }
 
 QString TWSimulatorDevice::appGroupContainerPath() const
 {
-    return Formatter::format("%@/%@/data/Containers/Shared/AppGroup", basePath(), m_identifier);
+    return Formatter::format("%@/%@/data/Containers/Shared/AppGroup", m_deviceSet.path(), m_identifier);
 }
 
 QString TWSimulatorDevice::deviceUID() const
@@ -148,6 +147,32 @@ QString TWSimulatorDevice::lastElemForKey(const QString& key, const QString& mis
     if (!value)
         return missing;
     return value->section(u'.', -1);
+}
+
+std::optional<int> TWSimulatorDevice::state() const
+{
+    const QVariant value = m_info.value(QStringLiteral("state"));
+    const int type = value.typeId();
+    if (type != QMetaType::Int && type != QMetaType::LongLong && type != QMetaType::UInt && type != QMetaType::ULongLong)
+        return std::nullopt;
+    if (type == QMetaType::ULongLong)
+        return value.toULongLong() <= qulonglong(std::numeric_limits<int>::max()) ? std::optional<int>(value.toInt())
+                                                                                   : std::nullopt;
+    const qlonglong state = value.toLongLong();
+    if (state < std::numeric_limits<int>::min() || state > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(state);
+}
+
+std::optional<QString> TWSimulatorDevice::stateName() const
+{
+    static const std::array<QString, 5> names{QStringLiteral("Creating"), QStringLiteral("Shutdown"),
+                                              QStringLiteral("Booting"), QStringLiteral("Booted"),
+                                              QStringLiteral("Shutting Down")};
+    const std::optional<int> current = state();
+    if (!current || *current < 0 || *current >= int(names.size()))
+        return std::nullopt;
+    return names[std::size_t(*current)];
 }
 
 bool TWSimulatorDevice::isIphone() const
@@ -180,6 +205,11 @@ std::size_t TWSimulatorDevice::countOfApplications() const
 
 bool TWSimulatorDevice::findApps()
 {
+    return findApps(TWSimulatorApplication::allDownloadContainers());
+}
+
+bool TWSimulatorDevice::findApps(const TWSimulatorApplication::DownloadContainerMap& downloads)
+{
     // Applications refer back to their device, so only a shared device can own them.
     const std::shared_ptr<TWSimulatorDevice> self = weak_from_this().lock();
     if (!self)
@@ -190,8 +220,9 @@ bool TWSimulatorDevice::findApps()
     m_info = std::move(*info);
     m_name = TWPropertyListValue::stringForKey(m_info, QStringLiteral("name"));
 
-    const QStringList bundleContainers = FileManager::contentsOfDirectory(applicationBundlePath());
-    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
+    const QString bundlePath = applicationBundlePath();
+    const QStringList bundleContainers = FileManager::contentsOfDirectory(bundlePath);
+    noteDirectoriesToWatch(bundlePath, !bundleContainers.isEmpty());
     if (bundleContainers.isEmpty()) {
         m_applications.reset();
         return true;
@@ -213,6 +244,15 @@ bool TWSimulatorDevice::findApps()
     });
     m_applications = std::move(applications);
     return true;
+}
+
+void TWSimulatorDevice::noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed)
+{
+    m_directoriesToWatch = {path()};
+    if (bundlePathListed || FileManager::fileExists(bundlePath))
+        m_directoriesToWatch.append(bundlePath);
+    if (const QString dataPath = applicationDataContainerPath(); FileManager::fileExists(dataPath))
+        m_directoriesToWatch.append(dataPath);
 }
 
 std::shared_ptr<TWSimulatorApplication> TWSimulatorDevice::applicationAtIndex(std::size_t index) const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "TWDeviceSet.h"
+#include "TWSimulatorApplication.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <compare>
@@ -13,7 +17,6 @@
 
 class TWDocumentsSurveys;
 class TWSimulatorAppGroup;
-class TWSimulatorApplication;
 class TWSimulatorDataContainer;
 
 // User-defaults keys of the grant to read the devices directory: the bookmark
@@ -21,8 +24,10 @@ class TWSimulatorDataContainer;
 inline const QString kSimulatorDeviceDirectorySecureBookmark = QStringLiteral("kSimulatorDeviceDirectorySecureBookmark");
 inline const QString kSimulatorDeviceDirectory = QStringLiteral("kSimulatorDeviceDirectory");
 
-// One simulated device: a directory under the devices base directory, named
-// by the device's identifier, described by its device.plist.
+// One simulated device: a directory of a device set (the devices base
+// directory, or the Previews or test-clone set), named by the device's
+// identifier, described by its device.plist. Its paths are built from its own
+// set's directory.
 //
 // A device is built whole on the worker thread by deviceForIdentifier (which
 // reads the description and scans the applications) and only read once the
@@ -34,19 +39,29 @@ public:
     using DataContainerMap = QHash<QString, std::shared_ptr<TWSimulatorDataContainer>>;
     using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
 
-    // ~/Library/Developer/CoreSimulator/Devices of the real home, also when the
-    // home lies inside this application's sandbox container.
+    // The user's real home: the home directory cut before this application's
+    // sandbox container when it lies inside it.
+    static QString realHomeDirectory();
+    // ~/Library/Developer/CoreSimulator/Devices of the real home.
     static QString guessBasePath();
     // The base directory of every device path; guessBasePath, computed anew on each call.
     static QString basePath();
     // Whether the base directory is unreadable, so that the user must grant access.
-    // The first call in a run also resolves and starts using the stored grant.
-    // Main thread only.
+    // Asks the run's grant (TWAppGlobal::deviceAccess), whose first question also
+    // resolves and starts using the stored bookmark; without one only tests
+    // readability. Main thread only.
     static bool requiresAccessAuthorization();
-    // The device of that directory with its applications; null when its description cannot be read.
+    // The device of that directory of the main set with its applications; null
+    // when its description cannot be read. Reads Downloads itself.
     static std::shared_ptr<TWSimulatorDevice> deviceForIdentifier(const QString& identifier);
+    // The same in the given set, with the Downloads packages a refresh read once for all its devices.
+    static std::shared_ptr<TWSimulatorDevice>
+    deviceForIdentifier(const QString& identifier, const TWDeviceSet& deviceSet,
+                        const TWSimulatorApplication::DownloadContainerMap& downloads);
 
+    // A device of the main set at basePath.
     explicit TWSimulatorDevice(QString identifier);
+    TWSimulatorDevice(QString identifier, TWDeviceSet deviceSet);
 
     const QString& identifier() const { return m_identifier; }
     const std::optional<QString>& name() const { return m_name; }
@@ -56,6 +71,11 @@ public:
     void setApplications(std::optional<ApplicationList> applications) { m_applications = std::move(applications); }
     const QVariantMap& info() const { return m_info; }
     void setInfo(QVariantMap info) { m_info = std::move(info); }
+
+    const TWDeviceSet& deviceSet() const { return m_deviceSet; }
+    // "devices", "previews" or "tests".
+    const QString& deviceSetName() const { return m_deviceSet.name(); }
+    const QString& deviceSetPath() const { return m_deviceSet.path(); }
 
     QString path() const;
     QString applicationBundlePath() const;
@@ -73,6 +93,10 @@ public:
     QString deviceRunTime() const;
     // The last dot-separated piece of a text value of the description; the fallback when there is none.
     QString lastElemForKey(const QString& key, const QString& missing) const;
+    // The description's "state" integer: 0 Creating, 1 Shutdown, 2 Booting, 3 Booted, 4 Shutting Down.
+    std::optional<int> state() const;
+    // The name of a known state; absent for a missing or unknown one.
+    std::optional<QString> stateName() const;
     bool isIphone() const;
     bool isSameDevice(const std::shared_ptr<const TWSimulatorDevice>& device) const;
     // The list order: greater runtime text first, then more applications, then name
@@ -83,6 +107,11 @@ public:
     // Reads the description and scans the applications, their data containers
     // and downloaded packages; false when the description cannot be read.
     bool findApps();
+    // The same with a Downloads snapshot shared by every device of one refresh.
+    bool findApps(const TWSimulatorApplication::DownloadContainerMap& downloads);
+    // The directories whose changes can change this device as scanned: its own,
+    // and its bundle and data-container folders when they existed at the scan.
+    const QStringList& directoriesToWatch() const { return m_directoriesToWatch; }
     std::shared_ptr<TWSimulatorApplication> applicationAtIndex(std::size_t index) const;
     std::optional<QString> applicationNameAtIndex(std::size_t index) const;
     std::optional<QImage> applicationIconAtIndex(std::size_t index) const;
@@ -102,8 +131,13 @@ public:
     AppGroupMap appGroupContainers() const;
 
 private:
+    // The device directory, and the bundle and data-container folders that exist.
+    void noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed);
+
     QString m_identifier;
+    TWDeviceSet m_deviceSet;
     std::optional<QString> m_name;
     std::optional<ApplicationList> m_applications;
     QVariantMap m_info;
+    QStringList m_directoriesToWatch;
 };

@@ -6,21 +6,56 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QueuedCallThread.h"
-#include "TWAppGlobal.h"
+#include "TWLiveRefresh.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
+namespace {
+
+// One entry of a set's directory, to be read as a device.
+struct DeviceEntry {
+    qsizetype set;
+    QString identifier;
+};
+
+void sortDevices(TWSimulatorOrganizer::DeviceList& devices)
+{
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const auto& a, const auto& b) { return a->compareToDevice(*b) < 0; });
+}
+
+void appendDirectoriesToWatch(const TWSimulatorOrganizer::DeviceList& devices, QStringList& directories)
+{
+    for (const auto& device : devices)
+        directories += device->directoriesToWatch();
+}
+
+}
+
+TWSimulatorOrganizer::TWSimulatorOrganizer(QueuedCallThread* worker, QList<TWDeviceSet> deviceSets)
+    : m_worker(worker)
+    , m_deviceSets(std::move(deviceSets))
+{
+}
+
+TWSimulatorOrganizer::~TWSimulatorOrganizer()
+{
+    // The last holder may be a scan on the worker; the watcher's timers belong to the main thread.
+    if (m_liveRefresh && !MainThread::isMainThread())
+        m_liveRefresh.release()->deleteLater();
+}
+
 void TWSimulatorOrganizer::refreshAll()
 {
-    QueuedCallThread* worker = TWAppGlobal::worker();
-    if (!worker)
+    if (!m_worker)
         return;
-    worker->perform([organizer = weak_from_this()] {
+    m_worker->perform([organizer = weak_from_this()] {
         if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock())
             self->getSim();
     });
@@ -28,18 +63,66 @@ void TWSimulatorOrganizer::refreshAll()
 
 void TWSimulatorOrganizer::getSim()
 {
-    const QString base = TWSimulatorDevice::basePath();
-    DXLogInfo("Refresh Start %@", base);
-    const QStringList identifiers = FileManager::contentsOfDirectory(base);
-    DeviceList devices;
-    for (const QString& identifier : identifiers) {
-        if (std::shared_ptr<TWSimulatorDevice> device = TWSimulatorDevice::deviceForIdentifier(identifier))
-            devices.push_back(std::move(device));
+    publish(scan(ScanMode::Concurrent));
+}
+
+QList<TWDeviceSet> TWSimulatorOrganizer::listedDeviceSets() const
+{
+    const bool showsAdditional = TWDeviceSet::showsAdditionalDeviceSets();
+    QList<TWDeviceSet> listed;
+    for (const TWDeviceSet& deviceSet : m_deviceSets) {
+        if (deviceSet.isMainSet() || (showsAdditional && FileManager::fileExists(deviceSet.path())))
+            listed.append(deviceSet);
     }
-    DXLogInfo("Refresh Done Found %@", identifiers.size());
-    std::stable_sort(devices.begin(), devices.end(),
-                     [](const auto& a, const auto& b) { return a->compareToDevice(*b) < 0; });
-    publish(std::move(devices));
+    return listed;
+}
+
+TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
+{
+    Scan result;
+    result.deviceSets = listedDeviceSets();
+    std::vector<DeviceEntry> entries;
+    for (qsizetype set = 0; set < result.deviceSets.size(); ++set) {
+        const QString& path = result.deviceSets[set].path();
+        DXLogInfo("Refresh Start %@", path);
+        const QStringList identifiers = FileManager::contentsOfDirectory(path);
+        for (const QString& identifier : identifiers)
+            entries.push_back({set, identifier});
+        DXLogInfo("Refresh Done Found %@", identifiers.size());
+        result.directoriesToWatch.append(path);
+    }
+
+    // One reading of Downloads serves every device: the packages are tied to
+    // applications by the identifier they record, which no device changes.
+    const std::optional<QString> downloadsDirectory = TWSimulatorApplication::downloadContainerDirectory();
+    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
+    if (downloadsDirectory && FileManager::fileExists(*downloadsDirectory))
+        result.directoriesToWatch.append(*downloadsDirectory);
+
+    const QList<TWDeviceSet>& sets = result.deviceSets;
+    const auto readDevice = [&sets, &downloads](const DeviceEntry& entry) {
+        return TWSimulatorDevice::deviceForIdentifier(entry.identifier, sets[entry.set], downloads);
+    };
+    DeviceList read;
+    if (mode == ScanMode::Concurrent) {
+        read = QtConcurrent::blockingMapped<DeviceList>(entries, readDevice);
+    } else {
+        for (const DeviceEntry& entry : entries)
+            read.push_back(readDevice(entry));
+    }
+
+    // Each set in device order, the sets in their own order.
+    for (qsizetype set = 0; set < sets.size(); ++set) {
+        DeviceList devices;
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            if (entries[index].set == set && read[index])
+                devices.push_back(read[index]);
+        }
+        sortDevices(devices);
+        appendDirectoriesToWatch(devices, result.directoriesToWatch);
+        result.devices.insert(result.devices.end(), devices.begin(), devices.end());
+    }
+    return result;
 }
 
 void TWSimulatorOrganizer::getSimXCRun()
@@ -49,31 +132,84 @@ void TWSimulatorOrganizer::getSimXCRun()
     const QStringList lines = runner->standardOutput().value_or(QString()).split(u'\n');
     // A device line: indented name, then the UID in parentheses, then its state.
     static const QRegularExpression deviceLine(QStringLiteral(" +([A-Za-z0-9 ]+) \\(([-0-9A-Z]+)\\)"));
-    DeviceList devices;
+    Scan result;
+    if (!m_deviceSets.isEmpty())
+        result.deviceSets = {m_deviceSets.first()};
+    const TWDeviceSet mainSet = m_deviceSets.value(0, TWDeviceSet(TWDeviceSet::kDevices, TWSimulatorDevice::basePath()));
+    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("-- ")))
             continue;
         const QRegularExpressionMatch match = deviceLine.match(line);
         if (!match.hasMatch())
             continue;
-        if (std::shared_ptr<TWSimulatorDevice> device = TWSimulatorDevice::deviceForIdentifier(match.captured(2)))
-            devices.push_back(std::move(device));
+        if (std::shared_ptr<TWSimulatorDevice> device =
+                TWSimulatorDevice::deviceForIdentifier(match.captured(2), mainSet, downloads))
+            result.devices.push_back(std::move(device));
     }
-    publish(std::move(devices));
+    appendDirectoriesToWatch(result.devices, result.directoriesToWatch);
+    publish(std::move(result));
 }
 
-void TWSimulatorOrganizer::publish(DeviceList devices)
+void TWSimulatorOrganizer::publish(Scan scan)
 {
-    setDevices(std::make_shared<const DeviceList>(std::move(devices)));
+    {
+        std::lock_guard locker(m_lock);
+        m_publishedDeviceSets = std::move(scan.deviceSets);
+        m_publishedDirectories = std::move(scan.directoriesToWatch);
+    }
+    setDevices(std::make_shared<const DeviceList>(std::move(scan.devices)));
     MainThread::perform([organizer = weak_from_this()] {
-        if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock())
+        if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock()) {
+            self->watchPublishedDirectories();
             self->notifyChange();
+        }
     });
 }
 
 void TWSimulatorOrganizer::notifyChange()
 {
     NotificationCenter::defaultCenter()->postNotificationName(kNotifyOrganizerListChanged);
+}
+
+void TWSimulatorOrganizer::setFollowsDisk(bool follows)
+{
+    if (follows == followsDisk())
+        return;
+    if (!follows) {
+        m_liveRefresh.reset();
+        return;
+    }
+    m_liveRefresh = std::make_unique<TWLiveRefresh>([organizer = weak_from_this()] {
+        if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock())
+            self->refreshAll();
+    });
+    m_liveRefresh->watcher().setWatchLimit(m_watchLimit);
+    watchPublishedDirectories();
+}
+
+QStringList TWSimulatorOrganizer::watchedDirectories() const
+{
+    return m_liveRefresh ? m_liveRefresh->watchedDirectories() : QStringList();
+}
+
+void TWSimulatorOrganizer::setWatchLimit(std::optional<std::size_t> limit)
+{
+    m_watchLimit = limit;
+    if (m_liveRefresh)
+        m_liveRefresh->watcher().setWatchLimit(limit);
+}
+
+void TWSimulatorOrganizer::watchPublishedDirectories()
+{
+    if (!m_liveRefresh)
+        return;
+    QStringList directories;
+    {
+        std::lock_guard locker(m_lock);
+        directories = m_publishedDirectories;
+    }
+    m_liveRefresh->watchDirectories(directories);
 }
 
 std::size_t TWSimulatorOrganizer::count() const
@@ -128,4 +264,10 @@ void TWSimulatorOrganizer::setDevices(std::shared_ptr<const DeviceList> devices)
         m_devices.swap(devices);
     }
     // The replaced list is released here, outside the lock.
+}
+
+QList<TWDeviceSet> TWSimulatorOrganizer::publishedDeviceSets() const
+{
+    std::lock_guard locker(m_lock);
+    return m_publishedDeviceSets;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TWDeviceSet.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <memory>
@@ -8,31 +12,67 @@
 #include <optional>
 #include <vector>
 
+class QueuedCallThread;
+class TWLiveRefresh;
 class TWSimulatorApplication;
 class TWSimulatorDevice;
 
 // The sorted list of simulator devices that the window shows.
 //
-// A refresh runs on the worker thread (TWAppGlobal::worker), builds a whole
-// new list, replaces the published one in one step and then posts
-// kNotifyOrganizerListChanged on the main thread. Readers on any thread get
-// either the old or the new list, and a list they took stays valid while they
-// hold it. The organizer lives in a std::shared_ptr (a queued scan keeps only
-// a weak reference and is dropped when the organizer is gone).
+// The start-up object creates the one organizer with its worker thread and
+// the device-set directories. A refresh runs on that worker: Downloads is
+// read once, the devices of every listed set are read side by side on the
+// thread pool, each set is sorted on its own and the sets follow each other
+// (main set first), the whole new list replaces the published one in one
+// step, and then kNotifyOrganizerListChanged is posted on the main thread.
+// Readers on any thread get either the old or the new list, and a list they
+// took stays valid while they hold it. When it follows the disk, the
+// directories of each published list are watched and their changes, gathered
+// into bursts, ask for a refresh as the refresh command does. The organizer
+// lives in a std::shared_ptr (a queued scan keeps only a weak reference and
+// is dropped when the organizer is gone).
 class TWSimulatorOrganizer : public std::enable_shared_from_this<TWSimulatorOrganizer> {
 public:
     using DeviceList = std::vector<std::shared_ptr<TWSimulatorDevice>>;
 
-    TWSimulatorOrganizer() = default;
+    enum class ScanMode { Concurrent, Serial };
+
+    // What one listing found.
+    struct Scan {
+        DeviceList devices;
+        // The sets that were listed: the main set, then those of the others that exist and are shown.
+        QList<TWDeviceSet> deviceSets;
+        // The set directories, Downloads, and each device's directories.
+        QStringList directoriesToWatch;
+    };
+
+    // deviceSets: the main set first ("devices"), then any of "previews" and "tests".
+    TWSimulatorOrganizer(QueuedCallThread* worker, QList<TWDeviceSet> deviceSets);
+    ~TWSimulatorOrganizer();
+    TWSimulatorOrganizer(const TWSimulatorOrganizer&) = delete;
+    TWSimulatorOrganizer& operator=(const TWSimulatorOrganizer&) = delete;
+
+    QueuedCallThread* worker() const { return m_worker; }
+    const QList<TWDeviceSet>& deviceSets() const { return m_deviceSets; }
 
     // Queues getSim on the worker thread and returns at once; nothing happens without a worker thread.
     void refreshAll();
-    // Lists the devices base directory, builds and sorts the devices, publishes them. Worker thread.
+    // Lists the device sets, builds and sorts the devices, publishes them. Worker thread.
     void getSim();
     // Lists the devices that `xcrun simctl list devices` names, in its order, and publishes them.
     void getSimXCRun();
     // Posts kNotifyOrganizerListChanged. Main thread.
     void notifyChange();
+    // The listing of getSim without publishing it; Serial reads one device after the other.
+    Scan scan(ScanMode mode) const;
+
+    // Whether changes on disk ask for refreshes by themselves. Main thread.
+    void setFollowsDisk(bool follows);
+    bool followsDisk() const { return m_liveRefresh != nullptr; }
+    // The directories watched now; empty when not following the disk. Main thread.
+    QStringList watchedDirectories() const;
+    // At most that many directories are watched, as if the system's limit were that low. Main thread.
+    void setWatchLimit(std::optional<std::size_t> limit);
 
     std::size_t count() const;
     std::shared_ptr<TWSimulatorDevice> deviceAtIndex(std::size_t index) const;
@@ -45,16 +85,30 @@ public:
     // The published list; null until the first listing completed.
     std::shared_ptr<const DeviceList> devices() const;
     void setDevices(std::shared_ptr<const DeviceList> devices);
+    // The sets the published list was read from; empty until the first listing completed.
+    QList<TWDeviceSet> publishedDeviceSets() const;
 
     // The simulator's command-line tool that getSimXCRun runs; set it before a listing starts.
     const QString& xcrunPath() const { return m_xcrunPath; }
     void setXCRunPath(const QString& path) { m_xcrunPath = path; }
 
 private:
-    // Replaces the list and asks the main thread to announce it.
-    void publish(DeviceList devices);
+    // The sets a listing reads now: the main set always, the others when shown and present.
+    QList<TWDeviceSet> listedDeviceSets() const;
+    // Replaces the list and asks the main thread to watch its directories and announce it.
+    void publish(Scan scan);
+    void watchPublishedDirectories();
+
+    QueuedCallThread* const m_worker;
+    const QList<TWDeviceSet> m_deviceSets;
 
     mutable std::mutex m_lock;
     std::shared_ptr<const DeviceList> m_devices;
+    QList<TWDeviceSet> m_publishedDeviceSets;
+    QStringList m_publishedDirectories;
     QString m_xcrunPath = QStringLiteral("/usr/bin/xcrun");
+
+    // Main thread only.
+    std::unique_ptr<TWLiveRefresh> m_liveRefresh;
+    std::optional<std::size_t> m_watchLimit;
 };

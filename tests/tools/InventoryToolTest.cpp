@@ -7,12 +7,15 @@
 #include <QJsonObject>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -141,6 +144,144 @@ TEST_F(InventoryToolTest, JsonDescribesEveryDeviceApplicationAndContainer)
     EXPECT_TRUE(log.contains(QStringLiteral("Refresh Done Found 2")));
 }
 
+TEST_F(InventoryToolTest, JsonNamesTheDeviceSetsAndEachDevicesSetAndState)
+{
+    writeSampleHome();
+    home.addDeviceInSet(home.testDevicesPath(), QStringLiteral("CLONE"),
+                        QVariantMap{{QStringLiteral("UDID"), QStringLiteral("UID-CLONE")},
+                                    {QStringLiteral("name"), QStringLiteral("Clone of iPhone 6s")},
+                                    {QStringLiteral("state"), 3}});
+    const ToolRun run = runInventory({QStringLiteral("--json")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QJsonObject inventory = QJsonDocument::fromJson(run.standardOutput).object();
+
+    const QJsonArray sets = inventory.value(QStringLiteral("deviceSets")).toArray();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0].toObject(), (QJsonObject{{QStringLiteral("name"), QStringLiteral("devices")},
+                                               {QStringLiteral("path"), home.devicesPath()}}));
+    EXPECT_EQ(sets[1].toObject(), (QJsonObject{{QStringLiteral("name"), QStringLiteral("tests")},
+                                               {QStringLiteral("path"), home.testDevicesPath()}}));
+
+    const QJsonArray devices = inventory.value(QStringLiteral("devices")).toArray();
+    ASSERT_EQ(devices.size(), 3);
+    EXPECT_EQ(devices[0].toObject().value(QStringLiteral("deviceSet")).toString(), QStringLiteral("devices"));
+    EXPECT_EQ(devices[0].toObject().value(QStringLiteral("state")).toString(), QStringLiteral("Shutdown"));
+    EXPECT_TRUE(devices[1].toObject().value(QStringLiteral("state")).isNull());
+    const QJsonObject clone = devices[2].toObject();
+    EXPECT_EQ(clone.value(QStringLiteral("deviceSet")).toString(), QStringLiteral("tests"));
+    EXPECT_EQ(clone.value(QStringLiteral("state")).toString(), QStringLiteral("Booted"));
+    EXPECT_EQ(clone.value(QStringLiteral("path")).toString(), home.testDevicesPath() + QStringLiteral("/CLONE"));
+
+    const ToolRun text = runInventory({});
+    EXPECT_TRUE(text.standardOutput.contains("  set tests  state Booted\n")) << text.standardOutput.toStdString();
+    EXPECT_TRUE(text.standardOutput.contains("  set devices  state None\n")) << text.standardOutput.toStdString();
+}
+
+// The tool started with --watch, read one line at a time.
+class WatchingInventory {
+public:
+    explicit WatchingInventory(const QStringList& arguments)
+    {
+        m_process.start(QStringLiteral(TARNWICK_INVENTORY_PATH), arguments);
+        m_process.closeWriteChannel();
+    }
+
+    ~WatchingInventory()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QProcess& process() { return m_process; }
+
+    // Reads documents until one satisfies the condition; an empty object when none comes in time.
+    QJsonObject documentWhere(const std::function<bool(const QJsonObject&)>& condition)
+    {
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (!deadline.hasExpired()) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                EXPECT_TRUE(line.endsWith('\n'));
+                QJsonParseError error;
+                const QJsonObject document = QJsonDocument::fromJson(line, &error).object();
+                EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+                ++m_documents;
+                if (condition(document))
+                    return document;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return {};
+    }
+
+    int documents() const { return m_documents; }
+
+private:
+    QProcess m_process;
+    int m_documents = 0;
+};
+
+QJsonArray applicationsOfFirstDevice(const QJsonObject& document)
+{
+    return document.value(QStringLiteral("devices")).toArray().first().toObject().value(QStringLiteral("applications")).toArray();
+}
+
+TEST_F(InventoryToolTest, WatchPrintsOneLineAfterEachChangeUntilTerminated)
+{
+    writeSampleHome();
+    WatchingInventory watch({QStringLiteral("--watch"), QStringLiteral("--json")});
+    const QJsonObject first = watch.documentWhere([](const QJsonObject&) { return true; });
+    ASSERT_EQ(first.value(QStringLiteral("devices")).toArray().size(), 2);
+
+    home.addApplication(QStringLiteral("DEV-NEW"), QStringLiteral("BUNDLE-2"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.two"), QStringLiteral("Two")));
+    EXPECT_FALSE(watch.documentWhere([](const QJsonObject& document) {
+        return applicationsOfFirstDevice(document).size() == 2;
+    }).isEmpty());
+
+    home.addPackage(QStringLiteral("com.example.app second.xcappdata"),
+                    SimulatorHome::packageInfo(QStringLiteral("com.example.app")), {{QStringLiteral("b"), "1"}});
+    EXPECT_FALSE(watch.documentWhere([](const QJsonObject& document) {
+        for (const QJsonValue& application : applicationsOfFirstDevice(document)) {
+            if (application.toObject().value(QStringLiteral("downloads")).toArray().size() == 2)
+                return true;
+        }
+        return false;
+    }).isEmpty());
+
+    ASSERT_TRUE(QDir(home.devicesPath() + QStringLiteral("/DEV-NEW/data")).removeRecursively());
+    EXPECT_FALSE(watch.documentWhere([](const QJsonObject& document) {
+        for (const QJsonValue& device : document.value(QStringLiteral("devices")).toArray()) {
+            if (device.toObject().value(QStringLiteral("identifier")).toString() == QStringLiteral("DEV-NEW"))
+                return device.toObject().value(QStringLiteral("applicationCount")).toInt() == 0;
+        }
+        return false;
+    }).isEmpty());
+
+    watch.process().terminate();
+    ASSERT_TRUE(watch.process().waitForFinished(30000));
+    EXPECT_EQ(watch.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(watch.process().exitCode(), 0);
+}
+
+TEST_F(InventoryToolTest, WatchEndsCleanlyOnInterrupt)
+{
+    WatchingInventory watch({QStringLiteral("--watch")});
+    ASSERT_TRUE(watch.process().waitForStarted());
+    // The first table is out once the tool's handlers are in place.
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!watch.process().readAllStandardOutput().contains("simulator devices in ") && !deadline.hasExpired())
+        watch.process().waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    ::kill(pid_t(watch.process().processId()), SIGINT);
+    ASSERT_TRUE(watch.process().waitForFinished(30000));
+    EXPECT_EQ(watch.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(watch.process().exitCode(), 0);
+}
+
 TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
 {
     writeSampleHome();
@@ -172,7 +313,7 @@ TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
     EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
     EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
                  || text.standardOutput.contains('\t'));
-    EXPECT_EQ(output.count(u'\n'), 6) << output.toStdString();
+    EXPECT_EQ(output.count(u'\n'), 7) << output.toStdString();
 
     const ToolRun json = runInventory({QStringLiteral("--json")});
     ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();

@@ -15,6 +15,8 @@ import unittest
 
 GENERATOR = None
 DEVICES = "Library/Developer/CoreSimulator/Devices"
+PREVIEWS = "Library/Developer/Xcode/UserData/Previews/Simulator Devices"
+TEST_DEVICES = "Library/Developer/XCTestDevices"
 MAP = "data/Library/MobileInstallation/LastLaunchServicesMap.plist"
 BUNDLES = "data/Containers/Bundle/Application"
 DATA = "data/Containers/Data/Application"
@@ -208,6 +210,25 @@ class MakeSampleHomeTest(unittest.TestCase):
         self.assertNotEqual(refused.returncode, 0)
         self.assertIn("not an empty directory", refused.stderr)
         self.assertNotEqual(generate(self.home + "-x", "--apps", "-1").returncode, 0)
+
+    def test_extra_device_sets_and_one_booted_device(self):
+        self.assertEqual(generate(self.home, "--devices", "3", "--apps", "2", "--extra-sets", "2").returncode, 0)
+        states = {}
+        for device_set in (DEVICES, PREVIEWS, TEST_DEVICES):
+            directory = os.path.join(self.home, device_set)
+            devices = [e for e in os.listdir(directory) if os.path.isfile(os.path.join(directory, e, "device.plist"))]
+            self.assertEqual(len(devices), 3 if device_set == DEVICES else 2, device_set)
+            for udid in devices:
+                info = load(os.path.join(directory, udid, "device.plist"))
+                self.assertEqual(info["UDID"], udid)
+                states.setdefault(info["state"], []).append(device_set)
+        self.assertEqual(states[3], [DEVICES])
+        self.assertEqual(len(states[1]), 6)
+
+        without = os.path.join(self.temp.name, "without")
+        self.assertEqual(generate(without, "--devices", "1", "--extra-sets", "0").returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(without, PREVIEWS)))
+        self.assertFalse(os.path.exists(os.path.join(without, TEST_DEVICES)))
 
 
 if __name__ == "__main__":

@@ -44,6 +44,16 @@ QString SimulatorHome::devicesPath() const
     return home() + QStringLiteral("/Library/Developer/CoreSimulator/Devices");
 }
 
+QString SimulatorHome::previewsPath() const
+{
+    return home() + QStringLiteral("/Library/Developer/Xcode/UserData/Previews/Simulator Devices");
+}
+
+QString SimulatorHome::testDevicesPath() const
+{
+    return home() + QStringLiteral("/Library/Developer/XCTestDevices");
+}
+
 QString SimulatorHome::downloadsPath() const
 {
     return home() + QStringLiteral("/Downloads");
@@ -86,6 +96,13 @@ QString SimulatorHome::addDevice(const QString& identifier, const QVariant& info
 {
     const QString path = devicesPath() + u'/' + identifier;
     writePropertyList(path + QStringLiteral("/device.plist"), info, format);
+    return path;
+}
+
+QString SimulatorHome::addDeviceInSet(const QString& setPath, const QString& identifier, const QVariant& info)
+{
+    const QString path = setPath + u'/' + identifier;
+    writePropertyList(path + QStringLiteral("/device.plist"), info, Format::Binary);
     return path;
 }
 

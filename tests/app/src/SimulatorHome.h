@@ -30,6 +30,9 @@ public:
     bool isValid() const { return m_directory.isValid(); }
     QString home() const { return m_directory.path(); }
     QString devicesPath() const;
+    // The Previews and test-clone device sets (not created by the constructor).
+    QString previewsPath() const;
+    QString testDevicesPath() const;
     QString downloadsPath() const;
     QString logPath() const;
     // The logged messages in order, each as "INFO Refresh Start …".
@@ -42,6 +45,8 @@ public:
 
     // A device directory with device.plist; returns the device directory.
     QString addDevice(const QString& identifier, const QVariant& info, Format format = Format::Binary);
+    // The same in another device set's directory.
+    QString addDeviceInSet(const QString& setPath, const QString& identifier, const QVariant& info);
     // A bundle container holding a bundle directory with Info.plist; returns the bundle directory.
     QString addApplication(const QString& device, const QString& bundleUID, const QVariant& info,
                            const QString& bundleName = QStringLiteral("App.app"), Format format = Format::Binary);

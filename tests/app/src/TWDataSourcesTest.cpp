@@ -54,7 +54,7 @@ std::shared_ptr<TWSimulatorDataContainer> makeContainer(uint64_t files, uint64_t
 
 std::shared_ptr<TWSimulatorOrganizer> organizerWith(DeviceList devices)
 {
-    auto organizer = std::make_shared<TWSimulatorOrganizer>();
+    auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, QList<TWDeviceSet>());
     organizer->setDevices(std::make_shared<const DeviceList>(std::move(devices)));
     return organizer;
 }
@@ -158,7 +158,7 @@ TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
         freedOn = QThread::currentThread();
         delete device;
     });
-    const auto organizer = std::make_shared<TWSimulatorOrganizer>();
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, QList<TWDeviceSet>());
     organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{watched}));
     const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizer);
     organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{makeDevice(QStringLiteral("B"), QStringLiteral("iPad"), 0)}));

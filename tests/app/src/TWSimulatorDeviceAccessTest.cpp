@@ -1,12 +1,14 @@
-// The stored grant is resolved on the first call of a run only, so every case
-// here must be the first caller in its process: CTest runs each case in a
-// process of its own.
+// The stored grant is resolved by the first question asked of the run's grant,
+// which the installed delegate owns: each case installs a delegate of its own.
 #include "TWSimulatorDevice.h"
 
 #include "DXLCLLogFile.h"
 #include "OrdinaryUserAccess.h"
 #include "SecurityScopedBookmark.h"
 #include "SimulatorHome.h"
+#include "TWAppGlobal.h"
+#include "TWDeviceAccess.h"
+#include "TestApplicationDelegate.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
@@ -32,6 +34,7 @@ protected:
     QString failed() const { return QStringLiteral("INFO Failed ") + home.devicesPath(); }
 
     SimulatorHome home;
+    TestApplicationDelegate delegate;
 };
 
 TEST_F(TWSimulatorDeviceAccess, WithoutBookmarkTheFirstCallSaysSoOnce)
@@ -91,6 +94,39 @@ TEST_F(TWSimulatorDeviceAccess, UnreadableBaseDirectoryRequiresAuthorization)
     }
     QFile::setPermissions(home.devicesPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(home.logMessages(), (QStringList{QStringLiteral("INFO No Security Bookmark"), failed()}));
+}
+
+TEST_F(TWSimulatorDeviceAccess, TheQuestionGoesToTheInstalledDelegatesGrant)
+{
+    ASSERT_EQ(TWAppGlobal::deviceAccess(), delegate.deviceAccess());
+    EXPECT_FALSE(delegate.deviceAccess()->hasResolvedBookmark());
+    EXPECT_FALSE(TWSimulatorDevice::requiresAccessAuthorization());
+    EXPECT_TRUE(delegate.deviceAccess()->hasResolvedBookmark());
+}
+
+TEST(TWSimulatorDeviceAccessWithoutDelegate, OnlyReadabilityIsTestedAndNoBookmarkIsUsed)
+{
+    SimulatorHome home;
+    ASSERT_TRUE(home.isValid());
+    UserDefaults::standardUserDefaults().setObject(
+        *SecurityScopedBookmark::bookmarkDataForPath(home.home() + QStringLiteral("/Library")),
+        kSimulatorDeviceDirectorySecureBookmark);
+    ASSERT_FALSE(TWAppGlobal::deviceAccess());
+    EXPECT_FALSE(TWSimulatorDevice::requiresAccessAuthorization());
+    EXPECT_EQ(home.logMessages(), QStringList{QStringLiteral("INFO Readable ") + home.devicesPath()});
+}
+
+TEST(TWDeviceAccessGrants, EachGrantResolvesOnItsOwnFirstQuestion)
+{
+    SimulatorHome home;
+    ASSERT_TRUE(home.isValid());
+    for (int grant = 0; grant < 2; ++grant) {
+        TWDeviceAccess access;
+        EXPECT_FALSE(access.requiresAccessAuthorization(home.devicesPath()));
+    }
+    const QString readable = QStringLiteral("INFO Readable ") + home.devicesPath();
+    EXPECT_EQ(home.logMessages(), (QStringList{QStringLiteral("INFO No Security Bookmark"), readable,
+                                               QStringLiteral("INFO No Security Bookmark"), readable}));
 }
 
 }

@@ -122,6 +122,49 @@ TEST(TWSimulatorDevice, MissingDescriptionKeysFallBack)
     EXPECT_FALSE(deviceWithInfo(info(QStringLiteral("iPad Air"), QString()))->isIphone());
 }
 
+TEST(TWSimulatorDevice, StateIsTheDescriptionsStateInteger)
+{
+    struct Row {
+        QVariant stored;
+        std::optional<int> state;
+        std::optional<QString> name;
+    };
+    const std::vector<Row> rows{
+        {0, 0, QStringLiteral("Creating")},
+        {1, 1, QStringLiteral("Shutdown")},
+        {2, 2, QStringLiteral("Booting")},
+        {3, 3, QStringLiteral("Booted")},
+        {qlonglong(4), 4, QStringLiteral("Shutting Down")},
+        {5, 5, std::nullopt},
+        {-1, -1, std::nullopt},
+        {qlonglong(1) << 40, std::nullopt, std::nullopt},
+        {QStringLiteral("3"), std::nullopt, std::nullopt},
+        {true, std::nullopt, std::nullopt},
+        {QVariant(), std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        QVariantMap description = info(QStringLiteral("iPhone 6"), QStringLiteral("iOS-9-3"));
+        if (row.stored.isValid())
+            description.insert(QStringLiteral("state"), row.stored);
+        else
+            description.remove(QStringLiteral("state"));
+        const auto device = deviceWithInfo(description);
+        EXPECT_EQ(device->state(), row.state) << row.stored.toString().toStdString();
+        EXPECT_EQ(device->stateName(), row.name) << row.stored.toString().toStdString();
+    }
+}
+
+TEST(TWSimulatorDevice, ADeviceOfAnExtraSetBuildsItsPathsInThatSet)
+{
+    const TWSimulatorDevice device(QStringLiteral("DEV"), TWDeviceSet(TWDeviceSet::kPreviews, QStringLiteral("/p/Simulator Devices")));
+    EXPECT_EQ(device.deviceSetName(), QStringLiteral("previews"));
+    EXPECT_EQ(device.path(), QStringLiteral("/p/Simulator Devices/DEV"));
+    EXPECT_EQ(device.applicationDataContainerPath(), QStringLiteral("/p/Simulator Devices/DEV/data/Containers/Data/Application"));
+    EXPECT_EQ(device.applicationLaunchMapPath(),
+              QStringLiteral("/p/Simulator Devices/DEV/data/Library/MobileInstallation/LastLaunchServicesMap.plist"));
+    EXPECT_EQ(TWSimulatorDevice(QStringLiteral("DEV")).deviceSetName(), QStringLiteral("devices"));
+}
+
 TEST(TWSimulatorDevice, SameDeviceMeansSameIdentifier)
 {
     const auto first = std::make_shared<TWSimulatorDevice>(QStringLiteral("A"));

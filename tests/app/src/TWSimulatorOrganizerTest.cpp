@@ -1,8 +1,13 @@
 #include "TWSimulatorOrganizer.h"
 
+#include "FormatArgument.h"
+#include "HomeOverride.h"
 #include "NotificationCenter.h"
 #include "SimulatorHome.h"
 #include "TWAppGlobal.h"
+#include "TWDeviceSet.h"
+#include "TWSimulatorDataContainer.h"
+#include "UserDefaults.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
@@ -12,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -200,7 +207,7 @@ TEST_F(TWSimulatorOrganizerTest, OddEntriesInTheBaseDirectoryAreSkipped)
 
 TEST_F(TWSimulatorOrganizerTest, DeletedOrganizerDropsItsQueuedScan)
 {
-    auto transient = std::make_shared<TWSimulatorOrganizer>();
+    auto transient = std::make_shared<TWSimulatorOrganizer>(delegate.worker(), TWDeviceSet::standardDeviceSets());
     QSemaphore release;
     delegate.worker()->perform([&release] { release.acquire(); });
     transient->refreshAll();
@@ -234,7 +241,7 @@ protected:
 
 TEST_F(TWSimulatorOrganizerTool, DefaultToolIsXcrun)
 {
-    EXPECT_EQ(TWSimulatorOrganizer().xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
+    EXPECT_EQ(TWSimulatorOrganizer(nullptr, {}).xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
 }
 
 TEST_F(TWSimulatorOrganizerTool, ListingGivesTheNamedDevicesInItsOrder)
@@ -293,7 +300,225 @@ TEST(TWAppGlobal, ReachesTheInstalledDelegateOnly)
     EXPECT_FALSE(TWAppGlobal::worker());
     EXPECT_FALSE(TWAppGlobal::organizer());
     // Without a worker a refresh request does nothing.
-    std::make_shared<TWSimulatorOrganizer>()->refreshAll();
+    std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets())->refreshAll();
+}
+
+
+TEST_F(TWSimulatorOrganizerTest, ExtraSetsFollowTheMainSetEachInDeviceOrder)
+{
+    addDevice(QStringLiteral("M2"), QStringLiteral("m2"), kRuntime93);
+    addDevice(QStringLiteral("M1"), QStringLiteral("m1"), kRuntime93);
+    home.addDeviceInSet(home.previewsPath(), QStringLiteral("P2"),
+                        SimulatorHome::deviceInfo(QStringLiteral("p2"), QStringLiteral("UID-P2"), kRuntime93));
+    home.addDeviceInSet(home.previewsPath(), QStringLiteral("P1"),
+                        SimulatorHome::deviceInfo(QStringLiteral("p1"), QStringLiteral("UID-P1"), kRuntime93));
+    home.addDeviceInSet(home.testDevicesPath(), QStringLiteral("T1"),
+                        SimulatorHome::deviceInfo(QStringLiteral("t1"), QStringLiteral("UID-T1"), kRuntime103));
+
+    refresh();
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("m1"), QStringLiteral("m2"), QStringLiteral("p1"),
+                                          QStringLiteral("p2"), QStringLiteral("t1")}));
+    const QStringList setNames{TWDeviceSet::kDevices, TWDeviceSet::kDevices, TWDeviceSet::kPreviews,
+                               TWDeviceSet::kPreviews, TWDeviceSet::kTests};
+    const QStringList setPaths{home.devicesPath(), home.devicesPath(), home.previewsPath(), home.previewsPath(),
+                               home.testDevicesPath()};
+    for (std::size_t index = 0; index < organizer()->count(); ++index) {
+        const std::shared_ptr<TWSimulatorDevice> device = organizer()->deviceAtIndex(index);
+        EXPECT_EQ(device->deviceSetName(), setNames[qsizetype(index)]);
+        EXPECT_EQ(device->deviceSetPath(), setPaths[qsizetype(index)]);
+        EXPECT_EQ(device->path(), setPaths[qsizetype(index)] + u'/' + device->identifier());
+        EXPECT_EQ(device->applicationBundlePath(),
+                  setPaths[qsizetype(index)] + u'/' + device->identifier() + QStringLiteral("/data/Containers/Bundle/Application"));
+    }
+    QStringList published;
+    for (const TWDeviceSet& deviceSet : organizer()->publishedDeviceSets())
+        published.append(deviceSet.name() + u' ' + deviceSet.path());
+    EXPECT_EQ(published, (QStringList{QStringLiteral("devices ") + home.devicesPath(),
+                                      QStringLiteral("previews ") + home.previewsPath(),
+                                      QStringLiteral("tests ") + home.testDevicesPath()}));
+}
+
+TEST_F(TWSimulatorOrganizerTest, ThePreferenceHidesTheExtraSets)
+{
+    addDevice(QStringLiteral("M"), QStringLiteral("main"), kRuntime93);
+    home.addDeviceInSet(home.previewsPath(), QStringLiteral("P"),
+                        SimulatorHome::deviceInfo(QStringLiteral("preview"), QStringLiteral("UID-P"), kRuntime93));
+    home.addDeviceInSet(home.testDevicesPath(), QStringLiteral("T"),
+                        SimulatorHome::deviceInfo(QStringLiteral("clone"), QStringLiteral("UID-T"), kRuntime93));
+    struct Row {
+        QVariant stored;
+        QStringList names;
+    };
+    const QStringList all{QStringLiteral("main"), QStringLiteral("preview"), QStringLiteral("clone")};
+    for (const Row& row : {Row{QVariant(), all}, Row{true, all}, Row{false, {QStringLiteral("main")}}}) {
+        if (row.stored.isValid())
+            UserDefaults::standardUserDefaults().setObject(row.stored, kShowAdditionalDeviceSets);
+        else
+            UserDefaults::standardUserDefaults().removeObjectForKey(kShowAdditionalDeviceSets);
+        refresh();
+        EXPECT_EQ(deviceNames(), row.names) << row.stored.toString().toStdString();
+        EXPECT_EQ(organizer()->publishedDeviceSets().size(), row.names.size());
+    }
+}
+
+TEST_F(TWSimulatorOrganizerTest, MissingExtraSetsAreNotListed)
+{
+    addDevice(QStringLiteral("M"), QStringLiteral("main"), kRuntime93);
+    refresh();
+    ASSERT_EQ(organizer()->publishedDeviceSets().size(), 1);
+    EXPECT_EQ(organizer()->publishedDeviceSets()[0], TWDeviceSet(TWDeviceSet::kDevices, home.devicesPath()));
+    EXPECT_EQ(messagesStartingWith(QStringLiteral("INFO Refresh Start")),
+              QStringList{QStringLiteral("INFO Refresh Start ") + home.devicesPath()});
+}
+
+// Everything a scan found, as text, so that two scans compare in one step.
+QStringList describe(const TWSimulatorOrganizer::Scan& scan)
+{
+    const auto container = [](const std::shared_ptr<TWSimulatorDataContainer>& data) {
+        if (!data)
+            return QStringLiteral("-");
+        return QStringList{data->appIdentifier(), data->containerUID(), data->containerDirectory(),
+                           data->appVersion().value_or(QStringLiteral("-")), QString::number(data->totalFileSize()),
+                           QString::number(data->fileCount()),
+                           data->lastModifiedDate() ? FormatArgument::dateDescription(*data->lastModifiedDate())
+                                                    : QStringLiteral("-")}
+            .join(u'|');
+    };
+    QStringList lines;
+    for (const TWDeviceSet& deviceSet : scan.deviceSets)
+        lines.append(QStringLiteral("set ") + deviceSet.name() + u' ' + deviceSet.path());
+    lines.append(scan.directoriesToWatch);
+    for (const auto& device : scan.devices) {
+        lines.append(QStringList{device->deviceSetName(), device->identifier(), device->deviceUID(),
+                                 device->deviceName().value_or(QStringLiteral("-")), device->deviceRunTime(),
+                                 device->stateName().value_or(QStringLiteral("-")),
+                                 QString::number(device->countOfApplications())}
+                         .join(u'|'));
+        for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
+            lines.append(QStringList{QStringLiteral("  app"), application->bundleUID(), application->appIdentifier(),
+                                     application->version(), application->build(), application->bundlePath(),
+                                     container(application->lastDataContainer())}
+                             .join(u'|'));
+            for (const auto& package : application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
+                lines.append(QStringLiteral("    package ") + container(package));
+        }
+    }
+    return lines;
+}
+
+TEST_F(TWSimulatorOrganizerTest, TheConcurrentScanGivesExactlyTheSerialResult)
+{
+    QTemporaryDir sample;
+    ASSERT_TRUE(sample.isValid());
+    const QString sampleHome = sample.path() + QStringLiteral("/home");
+    QProcess generator;
+    generator.start(QStringLiteral(TARNWICK_PYTHON),
+                    {QStringLiteral(TARNWICK_SAMPLE_HOME_TOOL), sampleHome, QStringLiteral("--devices"), QStringLiteral("8"),
+                     QStringLiteral("--apps"), QStringLiteral("6"), QStringLiteral("--packages"), QStringLiteral("12")});
+    ASSERT_TRUE(generator.waitForFinished(120000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    const HomeOverride sampleOverride(sampleHome);
+    const auto sampled = std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets());
+    const TWSimulatorOrganizer::Scan serial = sampled->scan(TWSimulatorOrganizer::ScanMode::Serial);
+    const TWSimulatorOrganizer::Scan concurrent = sampled->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
+    ASSERT_EQ(serial.devices.size(), 12u);
+    ASSERT_EQ(serial.deviceSets.size(), 3);
+    EXPECT_EQ(describe(concurrent), describe(serial));
+}
+
+// The organizer following the disk, as the application runs it.
+class TWSimulatorOrganizerLive : public TWSimulatorOrganizerTest {
+protected:
+    void SetUp() override
+    {
+        TWSimulatorOrganizerTest::SetUp();
+        organizer()->setFollowsDisk(true);
+    }
+
+    // Waits, without asking for a refresh, until a published list satisfies the condition.
+    bool publishedListSatisfies(const std::function<bool()>& condition)
+    {
+        return TestSupport::waitUntil(condition, std::chrono::seconds(30));
+    }
+
+    void addDeviceWithApplication(const QString& identifier)
+    {
+        addDevice(identifier, QStringLiteral("iPhone ") + identifier, kRuntime93);
+        home.addApplication(identifier, QStringLiteral("BUNDLE-1"),
+                            SimulatorHome::appInfo(QStringLiteral("com.example.one"), QStringLiteral("One")));
+    }
+
+    std::size_t applicationCount(const QString& deviceUID) const
+    {
+        const std::shared_ptr<TWSimulatorDevice> device = organizer()->deviceForUID(deviceUID);
+        return device ? device->countOfApplications() : 0;
+    }
+};
+
+TEST_F(TWSimulatorOrganizerLive, InstallEraseAndDroppedPackageShowWithoutARefreshRequest)
+{
+    addDeviceWithApplication(QStringLiteral("A"));
+    refresh();
+    ASSERT_EQ(applicationCount(QStringLiteral("UID-A")), 1u);
+
+    home.addApplication(QStringLiteral("A"), QStringLiteral("BUNDLE-2"),
+                        SimulatorHome::appInfo(QStringLiteral("com.example.two"), QStringLiteral("Two")));
+    EXPECT_TRUE(publishedListSatisfies([&] {
+        return organizer()->applicationForIdentifier(QStringLiteral("com.example.two"), QStringLiteral("UID-A")) != nullptr;
+    }));
+
+    // A package is moved into Downloads whole, as a finished download is.
+    const QString staged = home.home() + QStringLiteral("/staging/com.example.two 2016.xcappdata");
+    SimulatorHome::writePropertyList(staged + QStringLiteral("/AppDataInfo.plist"),
+                                     SimulatorHome::packageInfo(QStringLiteral("com.example.two")), SimulatorHome::Format::Xml);
+    SimulatorHome::writeFiles(staged + QStringLiteral("/AppData/Documents"), {{QStringLiteral("notes.txt"), "n"}});
+    ASSERT_TRUE(QDir().rename(staged, home.downloadsPath() + QStringLiteral("/com.example.two 2016.xcappdata")));
+    EXPECT_TRUE(publishedListSatisfies([&] {
+        const auto application = organizer()->applicationForIdentifier(QStringLiteral("com.example.two"), QStringLiteral("UID-A"));
+        return application && application->downloadContainers() && application->downloadContainers()->size() == 1;
+    }));
+
+    // Erasing a device wipes its data folder.
+    ASSERT_TRUE(QDir(home.devicesPath() + QStringLiteral("/A/data")).removeRecursively());
+    EXPECT_TRUE(publishedListSatisfies([&] {
+        return organizer()->deviceForUID(QStringLiteral("UID-A")) && applicationCount(QStringLiteral("UID-A")) == 0;
+    }));
+    EXPECT_EQ(home.logMessages().filter(QStringLiteral("WARN")).size(), 0);
+}
+
+TEST_F(TWSimulatorOrganizerLive, TheWatchListFollowsEachList)
+{
+    addDeviceWithApplication(QStringLiteral("A"));
+    refresh();
+    const QString deviceA = home.devicesPath() + QStringLiteral("/A");
+    const QStringList watched = organizer()->watchedDirectories();
+    for (const QString& directory : {home.devicesPath(), home.downloadsPath(), deviceA,
+                                     deviceA + QStringLiteral("/data/Containers/Bundle/Application")})
+        EXPECT_TRUE(watched.contains(directory)) << directory.toStdString();
+
+    addDevice(QStringLiteral("B"), QStringLiteral("iPhone B"), kRuntime93);
+    EXPECT_TRUE(publishedListSatisfies(
+        [&] { return organizer()->watchedDirectories().contains(home.devicesPath() + QStringLiteral("/B")); }));
+    ASSERT_TRUE(QDir(deviceA).removeRecursively());
+    EXPECT_TRUE(publishedListSatisfies([&] {
+        return !organizer()->deviceForUID(QStringLiteral("UID-A")) && !organizer()->watchedDirectories().contains(deviceA);
+    }));
+}
+
+TEST_F(TWSimulatorOrganizerLive, WithoutRoomForWatchesOneWarningAndRefreshOnRequestStillWorks)
+{
+    organizer()->setWatchLimit(2);
+    addDeviceWithApplication(QStringLiteral("A"));
+    addDeviceWithApplication(QStringLiteral("B"));
+    refresh();
+    EXPECT_EQ(organizer()->watchedDirectories().size(), 2);
+    addDevice(QStringLiteral("C"), QStringLiteral("iPhone C"), kRuntime93);
+    refresh();
+    EXPECT_TRUE(organizer()->deviceForUID(QStringLiteral("UID-C")));
+    // Only informational lines carry the " - " separator that logMessages cuts at, so look for the text itself.
+    const QStringList warnings = home.logMessages().filter(QStringLiteral("WARN Cannot watch 4 of 6 directories"));
+    EXPECT_EQ(warnings.size(), 1) << home.logMessages().join(u'\n').toStdString();
 }
 
 }
