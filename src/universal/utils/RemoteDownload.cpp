@@ -64,6 +64,8 @@ bool isSameOrigin(const QUrl& first, const QUrl& second)
            && first.port(defaultPort(first)) == second.port(defaultPort(second));
 }
 
+constexpr int kMaximumRedirects = 10;
+
 long long milliseconds(std::chrono::milliseconds interval)
 {
     return static_cast<long long>(interval.count());
@@ -171,7 +173,12 @@ void RemoteDownload::processStart()
     dropConnection();
     m_receivedData = QByteArray();
     m_failure.reset();
+    m_hop = m_request;
+    m_redirectsLeft = kMaximumRedirects;
+    // One deadline for the whole exchange, redirects included.
+    m_deadlineTimer.start(m_request.limits().deadline);
     if (!openConnection()) {
+        m_deadlineTimer.stop();
         DXLogError("failed to create connection");
         QMetaObject::invokeMethod(this, &RemoteDownload::processConnectionFailed, Qt::QueuedConnection);
     }
@@ -185,23 +192,23 @@ void RemoteDownload::processConnectionFailed()
 
 bool RemoteDownload::openConnection()
 {
-    if (!isStartableURL(m_request.url()))
+    if (!isStartableURL(m_hop.url()))
         return false;
     if (!m_manager)
         m_manager = ThreadNetworkAccess::manager();
     QNetworkAccessManager* manager = m_manager.get();
 
-    const QNetworkRequest request = m_request.networkRequest();
-    if (const std::optional<QString>& streamPath = m_request.httpBodyStreamPath()) {
+    const QNetworkRequest request = m_hop.networkRequest();
+    if (const std::optional<QString>& streamPath = m_hop.httpBodyStreamPath()) {
         m_bodyStream = new QFile(*streamPath, this);
         if (!m_bodyStream->open(QIODevice::ReadOnly)) {
             delete m_bodyStream;
             m_bodyStream = nullptr;
             return false;
         }
-        m_connection = manager->sendCustomRequest(request, m_request.httpMethod(), m_bodyStream);
+        m_connection = manager->sendCustomRequest(request, m_hop.httpMethod(), m_bodyStream);
     } else {
-        m_connection = manager->sendCustomRequest(request, m_request.httpMethod(), m_request.httpBody());
+        m_connection = manager->sendCustomRequest(request, m_hop.httpMethod(), m_hop.httpBody());
     }
 
     m_connection->setReadBufferSize(
@@ -210,14 +217,12 @@ bool RemoteDownload::openConnection()
     const auto progress = [this] { m_idleTimer.start(); };
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &RemoteDownload::connectionDidReceiveResponse);
     connect(m_connection, &QNetworkReply::readyRead, this, &RemoteDownload::connectionDidReceiveData);
-    connect(m_connection, &QNetworkReply::redirected, this, &RemoteDownload::connectionWillRedirect);
     connect(m_connection, &QNetworkReply::uploadProgress, this, progress);
     connect(m_connection, &QNetworkReply::downloadProgress, this, progress);
     // Queued, so that the delegate may destroy this download (and with it the
     // reply) without pulling the reply out from under its own signal.
     connect(m_connection, &QNetworkReply::finished, this, &RemoteDownload::connectionFinished, Qt::QueuedConnection);
     m_idleTimer.start(m_request.limits().idleTimeout);
-    m_deadlineTimer.start(m_request.limits().deadline);
     return true;
 }
 
@@ -283,17 +288,31 @@ void RemoteDownload::connectionDidReceiveData()
     m_receivedData += chunk;
 }
 
-void RemoteDownload::connectionWillRedirect(const QUrl& target)
+// Only within the origin of the request: a 307 would otherwise carry the
+// form to wherever the server points. 301, 302 and 303 turn a POST into a
+// GET without a body, as browsers do; 307 and 308 send the same request again.
+void RemoteDownload::followRedirect(const QUrl& target, int status)
 {
-    if (!m_connection || m_failure)
-        return;
-    if (isSameOrigin(m_request.url(), target)) {
-        emit m_connection->redirectAllowed();
+    const std::chrono::milliseconds deadlineLeft = m_deadlineTimer.remainingTimeAsDuration();
+    dropConnection();
+    if (!isSameOrigin(m_request.url(), target)) {
+        connectionDidFailWithError(Formatter::format(
+            "Refused a redirect to another origin (%@)",
+            ServerText::shortened(target.toDisplayString(), ServerText::kMaximumVersionLength)));
         return;
     }
-    abortWithFailure(Formatter::format("Refused a redirect to another origin (%@)",
-                                       ServerText::shortened(target.toDisplayString(),
-                                                             ServerText::kMaximumVersionLength)));
+    if (m_redirectsLeft-- <= 0) {
+        connectionDidFailWithError(Formatter::format("Too many redirects (more than %d)", kMaximumRedirects));
+        return;
+    }
+    m_hop.setURL(target);
+    if (status == 303 || ((status == 301 || status == 302) && m_hop.httpMethod() == "POST")) {
+        m_hop.setHTTPMethod(QByteArrayLiteral("GET"));
+        m_hop.removeBody();
+    }
+    m_deadlineTimer.start(std::max(deadlineLeft, std::chrono::milliseconds(0)));
+    if (!openConnection())
+        connectionDidFailWithError(QStringLiteral("failed to create connection"));
 }
 
 void RemoteDownload::connectionFinished()
@@ -304,6 +323,11 @@ void RemoteDownload::connectionFinished()
         connectionDidReceiveData();
     const QNetworkReply::NetworkError error = m_connection->error();
     const bool answered = m_connection->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const QVariant redirect = m_connection->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (!m_failure && error == QNetworkReply::NoError && redirect.isValid()) {
+        followRedirect(m_hop.url().resolved(redirect.toUrl()), static_cast<int>(m_responseCode));
+        return;
+    }
     QString errorDescription;
     if (m_failure)
         errorDescription = *m_failure;

@@ -30,7 +30,8 @@ class QNetworkAccessManager;
 // and so does everything the server does beyond the request's limits: no
 // progress for the idle time-out, no end by the deadline, a body larger than
 // the maximum (refused on its Content-Length, or cut off as it grows), a
-// redirect to another origin. Callbacks arrive on the event loop of the
+// redirect to another origin or an eleventh redirect (same-origin redirects
+// are followed by the download itself). Callbacks arrive on the event loop of the
 // thread that created the download. Destroying it cancels the request
 // silently.
 class RemoteDownload : public QObject {
@@ -104,7 +105,7 @@ private:
     void abortWithFailure(const QString& failure);
     void connectionDidReceiveResponse();
     void connectionDidReceiveData();
-    void connectionWillRedirect(const QUrl& target);
+    void followRedirect(const QUrl& target, int status);
     void connectionDidFailWithError(const QString& error);
     void connectionDidFinishLoading();
     void connectionFinished();
@@ -117,6 +118,9 @@ private:
     QPointer<QNetworkReply> m_connection;
     int64_t m_responseCode = 0;
     URLRequest m_request;
+    // The request of the current step: m_request, or where a redirect led.
+    URLRequest m_hop;
+    int m_redirectsLeft = 0;
 
     // The thread's shared manager, held while this download lives.
     std::shared_ptr<QNetworkAccessManager> m_manager;

@@ -19,6 +19,16 @@ void URLRequest::setValueForHTTPHeaderField(const QByteArray& value, const QByte
         m_headerFields.append({field, value});
 }
 
+void URLRequest::removeBody()
+{
+    m_httpBody.clear();
+    m_httpBodyStreamPath.reset();
+    m_headerFields.removeIf([](const HeaderField& header) {
+        return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+               || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    });
+}
+
 std::optional<QByteArray> URLRequest::valueForHTTPHeaderField(const QByteArray& field) const
 {
     for (const HeaderField& header : m_headerFields) {
@@ -40,7 +50,7 @@ QNetworkRequest URLRequest::networkRequest() const
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    // RemoteDownload allows each redirect itself, and only to the same origin.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // RemoteDownload follows each redirect itself, and only to the same origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }

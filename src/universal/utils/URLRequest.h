@@ -23,6 +23,7 @@ public:
     explicit URLRequest(QUrl url = {}, RequestLimits limits = {});
 
     const QUrl& url() const { return m_url; }
+    void setURL(const QUrl& url) { m_url = url; }
     const QByteArray& httpMethod() const { return m_httpMethod; }
     void setHTTPMethod(const QByteArray& method) { m_httpMethod = method; }
 
@@ -36,6 +37,8 @@ public:
     // A file whose bytes are sent as the body instead of httpBody.
     const std::optional<QString>& httpBodyStreamPath() const { return m_httpBodyStreamPath; }
     void setHTTPBodyStreamPath(const QString& path) { m_httpBodyStreamPath = path; }
+    // No body at all, nor the header fields that describe one.
+    void removeBody();
 
     // The idle time-out: how long the exchange may go without any progress.
     std::chrono::milliseconds timeoutInterval() const { return m_limits.idleTimeout; }

@@ -459,13 +459,17 @@ TEST_F(RemoteDownloadTest, RedirectsAreFollowedWithinTheOriginOnly)
         int status;
         QString location;
         bool followed;
+        const char* followingMethod;
     };
     const Case cases[] = {
-        {307, server.url(QStringLiteral("/here")), true},
-        {302, QStringLiteral("/here"), true},
-        {307, other.url(QStringLiteral("/elsewhere")), false},
-        {301, other.url(QStringLiteral("/elsewhere")), false},
-        {302, QStringLiteral("http://localhost:%1/here").arg(server.port()), false},
+        // 307 and 308 send the same request again; 301, 302 and 303 turn a POST into a GET without a body.
+        {307, server.url(QStringLiteral("/here")), true, "POST"},
+        {308, QStringLiteral("/here"), true, "POST"},
+        {302, QStringLiteral("/here"), true, "GET"},
+        {303, QStringLiteral("here"), true, "GET"},
+        {307, other.url(QStringLiteral("/elsewhere")), false, nullptr},
+        {301, other.url(QStringLiteral("/elsewhere")), false, nullptr},
+        {302, QStringLiteral("http://localhost:%1/here").arg(server.port()), false, nullptr},
     };
     const QVariantMap form{{QStringLiteral("install_id"), QStringLiteral("6C0D1E8A")}};
     for (const Case& c : cases) {
@@ -475,10 +479,22 @@ TEST_F(RemoteDownloadTest, RedirectsAreFollowedWithinTheOriginOnly)
         const qsizetype requestsBefore = server.requests().size();
         auto download = RemoteDownload::initWithURLPostData(server.url(QStringLiteral("/moved")), form, delegate);
         const RecordingDelegate::Outcome& outcome = onlyOutcome();
-        EXPECT_EQ(outcome.failed, !c.followed) << label;
+        EXPECT_EQ(outcome.failed, !c.followed) << label << "\n" << logText().toStdString();
         if (c.followed) {
             EXPECT_EQ(outcome.text, std::optional<QString>(QStringLiteral("same origin"))) << label;
-            EXPECT_EQ(server.requests().size(), requestsBefore + 2) << label;
+            const ReferenceServer::Request following = server.requests().last();
+            EXPECT_EQ(following.path, QStringLiteral("/here")) << label;
+            EXPECT_EQ(following.method, QString::fromLatin1(c.followingMethod)) << label;
+            EXPECT_EQ(following.body, following.method == QStringLiteral("POST") ? QByteArray("install_id=6C0D1E8A")
+                                                                                  : QByteArray())
+                << label;
+            EXPECT_EQ(server.requests().size(), requestsBefore + 2) << label << [&] {
+                std::string paths;
+                for (const ReferenceServer::Request& request : server.requests())
+                    paths += " " + request.method.toStdString() + " " + request.path.toStdString() + " "
+                             + std::to_string(request.body.size());
+                return paths;
+            }();
         } else {
             EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Refused a redirect to another origin (")
                                            + c.location))
@@ -487,6 +503,12 @@ TEST_F(RemoteDownloadTest, RedirectsAreFollowedWithinTheOriginOnly)
         }
     }
     EXPECT_TRUE(other.requests().isEmpty()) << "the form never reaches another origin";
+
+    server.respond(QStringLiteral("/loop"), Response{302, {{"Location", "/loop"}}, {}});
+    delegate->outcomes.clear();
+    auto looping = RemoteDownload::initWithURL(server.url(QStringLiteral("/loop")), delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Too many redirects (more than 10)")));
 }
 
 TEST_F(RemoteDownloadTest, TheDownloadsOfAThreadShareOneAccessManagerThatEndsWithTheLastOfThem)

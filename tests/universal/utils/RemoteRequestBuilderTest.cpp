@@ -184,7 +184,7 @@ TEST_F(RemoteRequestBuilderTest, EveryRequestCarriesTheLimitsItWasBuiltWith)
     }
 }
 
-TEST_F(RemoteRequestBuilderTest, TheNetworkRequestNeverUsesCachesCookiesOrStoredCredentialsAndVerifiesRedirects)
+TEST_F(RemoteRequestBuilderTest, TheNetworkRequestNeverUsesCachesCookiesOrStoredCredentialsNorFollowsRedirectsItself)
 {
     URLRequest request = builder.formPostRequest(kURL, {});
     request.setValueForHTTPHeaderField("x", "X-Probe");
@@ -196,5 +196,5 @@ TEST_F(RemoteRequestBuilderTest, TheNetworkRequestNeverUsesCachesCookiesOrStored
     EXPECT_EQ(network.attribute(QNetworkRequest::CookieSaveControlAttribute).toInt(), QNetworkRequest::Manual);
     EXPECT_EQ(network.attribute(QNetworkRequest::AuthenticationReuseAttribute).toInt(), QNetworkRequest::Manual);
     EXPECT_EQ(network.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-              QNetworkRequest::UserVerifiedRedirectPolicy);
+              QNetworkRequest::ManualRedirectPolicy);
 }
