@@ -1,5 +1,8 @@
 #include "BenchmarkWindow.h"
 
+#include "BenchmarkHome.h"
+#include "Heartbeat.h"
+
 #include "TWNotifications.h"
 #include "TWSimulatorOrganizer.h"
 #include "ViewController.h"
@@ -7,14 +10,57 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
 
 void runUntil(const std::function<bool()>& condition)
 {
     while (!condition())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+void registerIdleHeartbeat()
+{
+    benchmark::RegisterBenchmark(kIdleHeartbeatName, [](benchmark::State& state) {
+        Heartbeat heartbeat;
+        double longestStall = 0;
+        for (auto _ : state) {
+            heartbeat.start();
+            QElapsedTimer idle;
+            idle.start();
+            runUntil([&] { return idle.elapsed() >= 200; });
+            longestStall = std::max(longestStall, heartbeat.stop());
+        }
+        state.counters["stall_ms"] = longestStall;
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+int runWindowBenchmark(int argc, char** argv, const WindowBenchmarkSetup& setup,
+                       const std::function<int(BenchmarkWindow&, const BenchmarkHome&)>& run)
+{
+    BenchmarkHome home(argc, argv);
+    if (!home.isValid()) {
+        std::fprintf(stderr, "%s: cannot create a temporary directory\n", setup.program);
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (!home.generate(setup.devices, setup.applications, setup.packages)) {
+        std::fprintf(stderr, "%s: make-sample-home failed\n", setup.program);
+        return 1;
+    }
+    if (!BenchmarkHome::initializeBenchmark(argc, argv, {setup.repetitionsFlag}))
+        return 1;
+    BenchmarkWindow running;
+    return run(running, home);
 }
 
 BenchmarkWindow::BenchmarkWindow()

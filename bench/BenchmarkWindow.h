@@ -11,10 +11,16 @@
 #include <memory>
 #include <optional>
 
+class BenchmarkHome;
 class TWSimulatorOrganizer;
 
 // Runs the event loop until the condition holds.
 void runUntil(const std::function<bool()>& condition);
+
+// The name under which registerIdleHeartbeat reports: the baseline of every stall.
+inline const char* const kIdleHeartbeatName = "IdleHeartbeat";
+// Registers the longest gap of the heartbeat while the main thread idles for 200 ms.
+void registerIdleHeartbeat();
 
 // The running program for a benchmark: delegate, main window and the
 // notification that ends a scan, started and shown with a first scan done.
@@ -46,3 +52,19 @@ private:
     int m_synced = 0;
     double m_lastSyncMs = 0;
 };
+
+// What a window benchmark program scans and how often it repeats.
+struct WindowBenchmarkSetup {
+    const char* program;
+    int devices;
+    int applications;
+    int packages;
+    const char* repetitionsFlag;
+};
+
+// The whole program of a window benchmark: the home (generated unless one is
+// given), an offscreen QApplication unless a platform is chosen, Google
+// Benchmark's flags and the running window; `run` then registers and runs
+// the benchmarks. Returns the exit code.
+int runWindowBenchmark(int argc, char** argv, const WindowBenchmarkSetup& setup,
+                       const std::function<int(BenchmarkWindow&, const BenchmarkHome&)>& run);

@@ -14,7 +14,6 @@
 #include "TWSimulatorDataContainer.h"
 #include "ViewController.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -40,7 +39,6 @@ constexpr double kFrameBudgetMs = 16.0;
 const char* const kSelectName = "SelectLargeContainer";
 const char* const kValidateName = "ValidateMenus";
 const char* const kRefreshName = "RefreshWithLargeContainer";
-const char* const kIdleName = "IdleHeartbeat";
 
 const QString kApplicationTable = QStringLiteral("appTableView");
 
@@ -80,25 +78,14 @@ void registerBenchmarks(BenchmarkWindow& running)
     });
     registerStall(kValidateName, running, [](BenchmarkWindow& window) { window.delegate().validateMenuItems(); });
     registerStall(kRefreshName, running, [](BenchmarkWindow& window) { window.refreshAndWait(); });
-    benchmark::RegisterBenchmark(kIdleName, [](benchmark::State& state) {
-        Heartbeat heartbeat;
-        double longestStall = 0;
-        for (auto _ : state) {
-            heartbeat.start();
-            QElapsedTimer idle;
-            idle.start();
-            runUntil([&] { return idle.elapsed() >= 200; });
-            longestStall = std::max(longestStall, heartbeat.stop());
-        }
-        state.counters["stall_ms"] = longestStall;
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    registerIdleHeartbeat();
 }
 
 void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
 {
     home.printDescription();
     std::printf("Selected application's Documents: %d entries\n", kEntries);
-    const std::optional<double> idle = reporter.maximumCounter(kIdleName, "stall_ms");
+    const std::optional<double> idle = reporter.maximumCounter(kIdleHeartbeatName, "stall_ms");
     for (const char* name : {kSelectName, kValidateName, kRefreshName}) {
         const std::optional<double> stall = reporter.maximumCounter(name, "stall_ms");
         if (stall && idle)
@@ -109,26 +96,9 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
     }
 }
 
-}
-
-int main(int argc, char** argv)
+// The first device's first application gets the large Documents folder, seen by a refresh before measuring.
+int measure(BenchmarkWindow& running, const BenchmarkHome& home)
 {
-    BenchmarkHome home(argc, argv);
-    if (!home.isValid()) {
-        std::fprintf(stderr, "bench-large-container: cannot create a temporary directory\n");
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    if (!home.generate(kDevices, kApplications, kPackages)) {
-        std::fprintf(stderr, "bench-large-container: make-sample-home failed\n");
-        return 1;
-    }
-    if (!BenchmarkHome::initializeBenchmark(argc, argv, {"--benchmark_repetitions=3"}))
-        return 1;
-
-    BenchmarkWindow running;
     running.select(QStringLiteral("simTableView"), 0);
     running.select(kApplicationTable, 0);
     const std::shared_ptr<TWSimulatorDataContainer> container =
@@ -150,4 +120,13 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printSummary(reporter, home);
     return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    return runWindowBenchmark(argc, argv,
+                              {"bench-large-container", kDevices, kApplications, kPackages, "--benchmark_repetitions=3"},
+                              measure);
 }

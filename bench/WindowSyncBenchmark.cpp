@@ -17,7 +17,7 @@
 #include "TWSimulatorOrganizer.h"
 #include "ViewController.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,7 +41,6 @@ const char* const kRepaintName = "Repaint";
 const char* const kSyncName = "RescanToSyncedWindow";
 const char* const kFilteredSyncName = "RescanToSyncedWindowFiltered";
 const char* const kKeystrokeName = "FilterKeystrokeToPaintedTables";
-const char* const kIdleName = "IdleHeartbeat";
 // The filter the filtered runs start from; each keystroke then adds or removes one letter after it.
 const char* const kFilter = "com.example.";
 const char* const kTyped = "tidewater";
@@ -120,18 +119,7 @@ void registerBenchmarks(BenchmarkWindow& running)
         running.window().viewController()->setFilterText(QString());
     })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(90);
 
-    benchmark::RegisterBenchmark(kIdleName, [](benchmark::State& state) {
-        Heartbeat heartbeat;
-        double longestStall = 0;
-        for (auto _ : state) {
-            heartbeat.start();
-            QElapsedTimer idle;
-            idle.start();
-            runUntil([&] { return idle.elapsed() >= 200; });
-            longestStall = std::max(longestStall, heartbeat.stop());
-        }
-        state.counters["stall_ms"] = longestStall;
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    registerIdleHeartbeat();
 }
 
 void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
@@ -144,7 +132,7 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
                     *repaint, *sync / *repaint);
     if (const std::optional<double> scan = reporter.medianCounter(kSyncName, "scan_ms"))
         std::printf("Scan on the worker thread (refresh to notification): median %.1f ms\n", *scan);
-    const std::optional<double> idle = reporter.maximumCounter(kIdleName, "stall_ms");
+    const std::optional<double> idle = reporter.maximumCounter(kIdleHeartbeatName, "stall_ms");
     for (const char* name : {kSyncName, kFilteredSyncName}) {
         const std::optional<double> stall = reporter.maximumCounter(name, "stall_ms");
         const std::optional<double> typical = reporter.medianCounter(name, "stall_ms");
@@ -167,30 +155,17 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home)
 
 int main(int argc, char** argv)
 {
-    BenchmarkHome home(argc, argv);
-    if (!home.isValid()) {
-        std::fprintf(stderr, "bench-window-sync: cannot create a temporary directory\n");
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    if (!home.generate(kDevices, kApplications, kPackages)) {
-        std::fprintf(stderr, "bench-window-sync: make-sample-home failed\n");
-        return 1;
-    }
-
-    if (!BenchmarkHome::initializeBenchmark(argc, argv, {"--benchmark_repetitions=5"}))
-        return 1;
-
-    BenchmarkWindow running;
-    running.select(QStringLiteral("simTableView"), 0);
-    running.select(QStringLiteral("appTableView"), 0);
-    running.select(QStringLiteral("downloadTableView"), 0);
-    registerBenchmarks(running);
-    BenchmarkSamples reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printSummary(reporter, home);
-    return 0;
+    return runWindowBenchmark(argc, argv, {"bench-window-sync", kDevices, kApplications, kPackages,
+                                           "--benchmark_repetitions=5"},
+                              [](BenchmarkWindow& running, const BenchmarkHome& home) {
+                                  running.select(QStringLiteral("simTableView"), 0);
+                                  running.select(QStringLiteral("appTableView"), 0);
+                                  running.select(QStringLiteral("downloadTableView"), 0);
+                                  registerBenchmarks(running);
+                                  BenchmarkSamples reporter;
+                                  benchmark::RunSpecifiedBenchmarks(&reporter);
+                                  benchmark::Shutdown();
+                                  printSummary(reporter, home);
+                                  return 0;
+                              });
 }

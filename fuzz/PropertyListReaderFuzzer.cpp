@@ -3,11 +3,9 @@
 // libplist's binary writer shares equal objects depending on where they lie in memory, so its bytes
 // differ from run to run while the XML writer's do not.
 //
-// Build and run (clang; ASan and UBSan through TARNWICK_SANITIZE):
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-//         -DCMAKE_C_COMPILER=clang -DTARNWICK_FUZZ=ON -DTARNWICK_SANITIZE=ON
-//   cmake --build build-fuzz --target PropertyListReaderFuzzer
-//   build-fuzz/bin/PropertyListReaderFuzzer CORPUS_DIR -max_total_time=120
+// Run through scripts/fuzz (seeds in fuzz/corpus/PropertyListReaderFuzzer), or by hand:
+//   cmake --preset fuzz && cmake --build build/fuzz --target PropertyListReaderFuzzer
+//   build/fuzz/bin/PropertyListReaderFuzzer CORPUS_DIR -max_total_time=120
 // CORPUS_DIR holds seed files: a few binary and XML property lists.
 
 #include "PropertyListReader.h"

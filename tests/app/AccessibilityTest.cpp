@@ -13,9 +13,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        populateHome();
-        launch();
-        showWindow();
+        startOnPopulatedHome();
     }
 
     QString accessible(QWidget* widget, QAccessible::Text text = QAccessible::Name) const

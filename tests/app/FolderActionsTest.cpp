@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        populateHome();
-        launch();
-        showWindow();
+        startOnPopulatedHome();
         selectRow(QStringLiteral("simTableView"), 0);
         selectRow(QStringLiteral("appTableView"), 0);
         selectRow(QStringLiteral("downloadTableView"), 0);

@@ -110,6 +110,13 @@ void MainWindowTest::showWindow()
     settle();
 }
 
+void MainWindowTest::startOnPopulatedHome()
+{
+    populateHome();
+    launch();
+    showWindow();
+}
+
 void MainWindowTest::rescan()
 {
     const int before = scans;

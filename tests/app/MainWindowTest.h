@@ -48,6 +48,8 @@ protected:
     void launch();
     // Shows the window, which checks access and runs the first scan, and waits for that scan.
     void showWindow();
+    // The three above: the program running on the home described above, its first scan shown.
+    void startOnPopulatedHome();
     // Runs a scan as the refresh command does and waits until the window followed it.
     void rescan();
     // Lets the queued reloads and syncData run.

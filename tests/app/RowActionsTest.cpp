@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        populateHome();
-        launch();
-        showWindow();
+        startOnPopulatedHome();
         selectRow(QStringLiteral("simTableView"), 0);
         selectRow(QStringLiteral("appTableView"), 0);
         workspace->calls.clear();

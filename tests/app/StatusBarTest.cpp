@@ -37,9 +37,7 @@ public:
 
 TEST_F(StatusBarTest, AScanShowsWhatItFoundAndHowLongItTook)
 {
-    populateHome();
-    launch();
-    showWindow();
+    startOnPopulatedHome();
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^3 devices · 3 applications · 2 packages · \\d+\\.\\d\\d s$"))
                     .match(status())
@@ -89,9 +87,7 @@ TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
 
 TEST_F(StatusBarTest, AFileManagerOrTerminalThatDoesNotStartIsShown)
 {
-    populateHome();
-    launch();
-    showWindow();
+    startOnPopulatedHome();
     selectRow(QStringLiteral("simTableView"), 0);
     Workspace::setShared(std::make_shared<RefusingWorkspace>());
 

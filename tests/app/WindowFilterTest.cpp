@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        populateHome();
-        launch();
-        showWindow();
+        startOnPopulatedHome();
     }
 
     QStringList names(const QString& name) const

@@ -25,6 +25,10 @@ QString modeName(ReferenceServer::Mode mode)
         return QStringLiteral("reset");
     case ReferenceServer::Mode::Large:
         return QStringLiteral("large");
+    case ReferenceServer::Mode::Chunked:
+        return QStringLiteral("chunked");
+    case ReferenceServer::Mode::Trickle:
+        return QStringLiteral("trickle");
     case ReferenceServer::Mode::Normal:
         break;
     }
@@ -112,6 +116,7 @@ void ReferenceServer::respond(const QString& path, const Response& response)
         {QStringLiteral("body_base64"), QString::fromLatin1(response.body.toBase64())},
         {QStringLiteral("mode"), modeName(response.mode)},
         {QStringLiteral("size"), response.size},
+        {QStringLiteral("interval"), static_cast<double>(response.interval.count()) / 1000.0},
     };
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     const std::optional<QByteArray> answer = nextControlLine(std::chrono::seconds(10));

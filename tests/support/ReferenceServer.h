@@ -28,7 +28,11 @@ public:
         QByteArray header(const QByteArray& name) const;
     };
 
-    enum class Mode { Normal, Silent, Reset, Large };
+    // How a path answers: Normal sends the body; Silent never answers; Reset
+    // sends half the body and resets the connection; Large sends size bytes
+    // of "x" after a Content-Length that says so, Chunked without one;
+    // Trickle announces size bytes and sends one "x" every interval.
+    enum class Mode { Normal, Silent, Reset, Large, Chunked, Trickle };
 
     struct Response {
         int status = 200;
@@ -36,6 +40,7 @@ public:
         QByteArray body;
         Mode mode = Mode::Normal;
         qint64 size = 0;
+        std::chrono::milliseconds interval = std::chrono::seconds(1);
     };
 
     ReferenceServer();

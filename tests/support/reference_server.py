@@ -12,11 +12,16 @@ standard input and answers each with {"event": "ok"} (or {"event": "error",
   {"command": "respond", "path": "/tarnwick/check_version.php",
    "status": 200, "headers": [["Content-Type", "application/json"]],
    "body": "text" | "body_base64": "...",
-   "mode": "normal" | "silent" | "reset" | "large", "size": 52428800}
+   "mode": "normal" | "silent" | "reset" | "large" | "chunked" | "trickle",
+   "size": 52428800, "interval": 0.05}
 
       sets what a path answers from now on. "silent" reads the request and
       never answers; "reset" sends the headers and half of the body, then
-      resets the connection; "large" sends "size" bytes of "x".
+      resets the connection; "large" sends "size" bytes of "x" after a
+      Content-Length that says so; "chunked" sends them in chunks without a
+      Content-Length; "trickle" announces "size" bytes and sends one "x"
+      every "interval" seconds. A redirect is a status such as 307 with a
+      "Location" header.
 
   {"command": "defaults"}  restores the built-in answers of every path.
 
@@ -30,6 +35,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 import urllib.parse
 
 HTML = [["Content-Type", "text/html; charset=utf-8"]]
@@ -118,6 +124,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_half_and_reset(response)
         elif mode == "large":
             self.send_large(response)
+        elif mode == "chunked":
+            self.send_chunked(response)
+        elif mode == "trickle":
+            self.send_trickle(response)
         else:
             self.send_whole(response)
 
@@ -142,6 +152,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             part = chunk[:min(remaining, len(chunk))]
             self.wfile.write(part)
             remaining -= len(part)
+
+    def send_chunked(self, response):
+        self.send_response(response["status"])
+        for name, value in response["headers"]:
+            self.send_header(name, value)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = b"x" * (1 << 20)
+        remaining = int(response.get("size", 0))
+        while remaining > 0:
+            part = chunk[:min(remaining, len(chunk))]
+            self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+            remaining -= len(part)
+        self.wfile.write(b"0\r\n\r\n")
+
+    def send_trickle(self, response):
+        size = int(response.get("size", 0))
+        self.send_headers(response, size)
+        self.wfile.flush()
+        for _ in range(size):
+            time.sleep(float(response.get("interval", 1.0)))
+            self.wfile.write(b"x")
+            self.wfile.flush()
 
     def send_half_and_reset(self, response):
         body = response["body"] or b"x" * 1000
@@ -187,6 +220,7 @@ def parse_response(command):
         "body": body,
         "mode": command.get("mode", "normal"),
         "size": int(command.get("size", 0)),
+        "interval": float(command.get("interval", 1.0)),
     }
 
 

@@ -1,158 +1,25 @@
 #include "RemoteDownload.h"
 
 #include "DXLCLLogFile.h"
-#include "DXURLEncoding.h"
 #include "Formatter.h"
+#include "RemoteRequestBuilder.h"
+#include "ResponseTextDecoder.h"
+#include "ServerText.h"
+#include "ThreadNetworkAccess.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTemporaryFile>
-#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
-#include <cmath>
 
 namespace {
 
-const QString kBoundary = QStringLiteral("0xKhTmLbOuNdArY");
-constexpr qint64 kCopyChunkSize = 1 << 16;
+// The reply's buffer on this thread's side: bounded, so that the network
+// thread hands a fast body over in steps this thread checks one by one.
+constexpr qint64 kLargestReadBuffer = 1 << 20;
 
 std::atomic<uint64_t> totalReceivedBytes = 0;
-std::atomic<int64_t> defaultTimeoutMilliseconds = URLRequest::kDefaultTimeoutInterval.count();
-
-URLRequest commonRequest(const QString& url)
-{
-    URLRequest request{QUrl(url)};
-    request.setTimeoutInterval(RemoteDownload::defaultTimeoutInterval());
-    return request;
-}
-
-// Why a value cannot be written as JSON; absent when it can.
-std::optional<QString> jsonSerializationError(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-    case QMetaType::QString:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return std::nullopt;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        if (!std::isfinite(value.toDouble()))
-            return Formatter::format("Invalid number value (%@) in JSON write", value.toString());
-        return std::nullopt;
-    case QMetaType::QStringList:
-        return std::nullopt;
-    case QMetaType::QVariantList:
-        for (const QVariant& element : value.toList()) {
-            if (std::optional<QString> error = jsonSerializationError(element))
-                return error;
-        }
-        return std::nullopt;
-    case QMetaType::QVariantMap:
-        for (const QVariant& element : value.toMap()) {
-            if (std::optional<QString> error = jsonSerializationError(element))
-                return error;
-        }
-        return std::nullopt;
-    default:
-        return Formatter::format("Invalid type in JSON write (%@)", value.typeName());
-    }
-}
-
-// A form field name or file name inside a quoted part header: the quote and
-// line breaks are escaped as browsers do, so a name cannot end the header early.
-QByteArray quotedHeaderValue(const QString& text)
-{
-    QByteArray value = text.toUtf8();
-    value.replace('"', "%22");
-    value.replace('\r', "%0D");
-    value.replace('\n', "%0A");
-    return value;
-}
-
-QByteArray fieldText(const QVariant& value)
-{
-    return value.toString().toUtf8();
-}
-
-// The multipart body up to where the file's bytes go (the whole body when no file follows).
-QByteArray multipartHead(const QVariantMap& postData, const QString& fileName, bool withFile)
-{
-    QByteArray body = Formatter::format("--%@\r\n", kBoundary).toUtf8();
-    qsizetype remaining = postData.size();
-    for (auto field = postData.cbegin(); field != postData.cend(); ++field) {
-        body += "Content-Disposition: form-data; name=\"" + quotedHeaderValue(field.key()) + "\"\r\n\r\n";
-        body += fieldText(field.value());
-        --remaining;
-        const bool closes = remaining == 0 && !withFile;
-        body += Formatter::format(closes ? "\r\n--%@--\r\n" : "\r\n--%@\r\n", kBoundary).toUtf8();
-    }
-    if (withFile) {
-        body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + quotedHeaderValue(fileName) + "\"\r\n";
-        body += "Content-Type: application/octet-stream\r\n\r\n";
-    }
-    return body;
-}
-
-QByteArray multipartTail()
-{
-    return Formatter::format("\r\n--%@--\r\n", kBoundary).toUtf8();
-}
-
-URLRequest multipartRequest(const QString& url)
-{
-    URLRequest request = commonRequest(url);
-    request.setHTTPMethod(QByteArrayLiteral("POST"));
-    request.setValueForHTTPHeaderField(Formatter::format("multipart/form-data; boundary=%@", kBoundary).toUtf8(),
-                                       QByteArrayLiteral("Content-Type"));
-    return request;
-}
-
-bool copyFileInto(const QString& sourcePath, QFile& target)
-{
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kCopyChunkSize);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (target.write(chunk) != chunk.size())
-            return false;
-    }
-    return true;
-}
-
-// The character set a Content-Type value names, such as "text/plain; charset=ISO-8859-1".
-std::optional<QString> charsetName(const QByteArray& contentType)
-{
-    const QList<QByteArray> parts = contentType.split(';');
-    for (qsizetype index = 1; index < parts.size(); ++index) {
-        const QByteArray parameter = parts[index].trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals < 0 || parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) != 0)
-            continue;
-        QByteArray value = parameter.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        if (value.isEmpty())
-            return std::nullopt;
-        return QString::fromLatin1(value);
-    }
-    return std::nullopt;
-}
 
 // Errors Qt derives from a complete response's status code: the exchange
 // itself worked, and the body is the answer.
@@ -184,6 +51,26 @@ bool isStartableURL(const QUrl& url)
            && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
 }
 
+int defaultPort(const QUrl& url)
+{
+    return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+// Scheme, host and port alike.
+bool isSameOrigin(const QUrl& first, const QUrl& second)
+{
+    return first.scheme().compare(second.scheme(), Qt::CaseInsensitive) == 0
+           && first.host().compare(second.host(), Qt::CaseInsensitive) == 0
+           && first.port(defaultPort(first)) == second.port(defaultPort(second));
+}
+
+constexpr int kMaximumRedirects = 10;
+
+long long milliseconds(std::chrono::milliseconds interval)
+{
+    return static_cast<long long>(interval.count());
+}
+
 }
 
 RemoteDownload::RemoteDownload(QString url, URLRequest request, DelegatePointer delegate)
@@ -191,6 +78,16 @@ RemoteDownload::RemoteDownload(QString url, URLRequest request, DelegatePointer 
     , m_url(std::move(url))
     , m_request(std::move(request))
 {
+    m_idleTimer.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        abortWithFailure(Formatter::format("The request timed out (%lld ms without progress)",
+                                           milliseconds(m_request.limits().idleTimeout)));
+    });
+    connect(&m_deadlineTimer, &QTimer::timeout, this, [this] {
+        abortWithFailure(Formatter::format("The request took longer than its deadline of %lld ms",
+                                           milliseconds(m_request.limits().deadline)));
+    });
 }
 
 RemoteDownload::~RemoteDownload()
@@ -206,9 +103,10 @@ std::unique_ptr<RemoteDownload> RemoteDownload::start(QString url, URLRequest re
     return download;
 }
 
-std::unique_ptr<RemoteDownload> RemoteDownload::initWithURL(const QString& url, DelegatePointer delegate)
+std::unique_ptr<RemoteDownload> RemoteDownload::initWithURL(const QString& url, DelegatePointer delegate,
+                                                            const RequestLimits& limits)
 {
-    return start(url, commonRequest(url), std::move(delegate));
+    return start(url, RemoteRequestBuilder(limits).getRequest(url), std::move(delegate));
 }
 
 std::unique_ptr<RemoteDownload> RemoteDownload::initWithURLRequest(const URLRequest& request,
@@ -218,97 +116,69 @@ std::unique_ptr<RemoteDownload> RemoteDownload::initWithURLRequest(const URLRequ
 }
 
 std::unique_ptr<RemoteDownload> RemoteDownload::initWithURLPostData(const QString& url, const QVariantMap& postData,
-                                                                    DelegatePointer delegate)
+                                                                    DelegatePointer delegate,
+                                                                    const RequestLimits& limits)
 {
-    URLRequest request = commonRequest(url);
-    request.setHTTPMethod(QByteArrayLiteral("POST"));
-    // Said explicitly, though it is what an untyped POST body means anyway.
-    request.setValueForHTTPHeaderField(QByteArrayLiteral("application/x-www-form-urlencoded"),
-                                       QByteArrayLiteral("Content-Type"));
-    request.setHTTPBody(DXURLEncodedDictionary(postData).toUtf8());
-    return start(url, std::move(request), std::move(delegate));
+    return start(url, RemoteRequestBuilder(limits).formPostRequest(url, postData), std::move(delegate));
 }
 
 std::unique_ptr<RemoteDownload> RemoteDownload::initWithURLPostJson(const QString& url,
                                                                     const std::optional<QVariantMap>& postJson,
-                                                                    DelegatePointer delegate)
+                                                                    DelegatePointer delegate,
+                                                                    const RequestLimits& limits)
 {
-    URLRequest request = commonRequest(url);
-    if (postJson) {
-        if (std::optional<QString> error = jsonSerializationError(*postJson)) {
-            DXLogError("json serialization failed %@", *error);
-            return nullptr;
-        }
-        request.setHTTPBody(QJsonDocument(QJsonObject::fromVariantMap(*postJson)).toJson(QJsonDocument::Compact));
-    }
-    request.setValueForHTTPHeaderField(QByteArrayLiteral("application/json"), QByteArrayLiteral("Content-Type"));
-    request.setHTTPMethod(QByteArrayLiteral("POST"));
-    return start(url, std::move(request), std::move(delegate));
+    std::optional<URLRequest> request = RemoteRequestBuilder(limits).jsonPostRequest(url, postJson);
+    if (!request)
+        return nullptr;
+    return start(url, std::move(*request), std::move(delegate));
 }
 
 std::unique_ptr<RemoteDownload> RemoteDownload::initWithURL(const QString& url, const QVariantMap& postData,
                                                             const QString& fileName,
                                                             const std::optional<QByteArray>& fileData,
-                                                            DelegatePointer delegate)
+                                                            DelegatePointer delegate, const RequestLimits& limits)
 {
-    return start(url, urlRequestWithURL(url, postData, fileName, fileData), std::move(delegate));
+    return start(url, RemoteRequestBuilder(limits).multipartRequest(url, postData, fileName, fileData),
+                 std::move(delegate));
 }
 
 std::unique_ptr<RemoteDownload> RemoteDownload::initWithURLDeleteData(const QString& url,
                                                                       const QVariantMap& deleteData,
-                                                                      DelegatePointer delegate)
+                                                                      DelegatePointer delegate,
+                                                                      const RequestLimits& limits)
 {
-    return start(url, urlRequestWithURL(url, deleteData), std::move(delegate));
+    return start(url, RemoteRequestBuilder(limits).deleteRequest(url, deleteData), std::move(delegate));
 }
 
 URLRequest RemoteDownload::urlRequestWithURL(const QString& url, const QVariantMap& postData,
                                              const QString& fileName, const std::optional<QByteArray>& fileData)
 {
-    URLRequest request = multipartRequest(url);
-    QByteArray body = multipartHead(postData, fileName, fileData.has_value());
-    if (fileData)
-        body += *fileData + multipartTail();
-    request.setHTTPBody(body);
-    return request;
+    return RemoteRequestBuilder().multipartRequest(url, postData, fileName, fileData);
 }
 
 URLRequest RemoteDownload::urlRequestWithURL(const QString& url, const QVariantMap& postData,
                                              const QString& fileName, const QString& filePath,
                                              const QString& tmpPath)
 {
-    URLRequest request = multipartRequest(url);
-    const QString directory = tmpPath.isEmpty() ? QDir::tempPath() : tmpPath;
-    QTemporaryFile body(directory + QStringLiteral("/mail-XXXXXX.txt"));
-    body.setAutoRemove(false);
-    if (!body.open()) {
-        DXLogError("Failed to create the request body file in %@", directory);
-        request.setHTTPBodyStreamPath(QString());
-        return request;
-    }
-    const QByteArray head = multipartHead(postData, fileName, true);
-    if (body.write(head) != head.size() || !copyFileInto(filePath, body)
-        || body.write(multipartTail()) != multipartTail().size())
-        DXLogError("Failed to write the request body %@ from %@", body.fileName(), filePath);
-    body.close();
-    request.setValueForHTTPHeaderField(QByteArray::number(QFileInfo(body.fileName()).size()),
-                                       QByteArrayLiteral("Content-Length"));
-    request.setHTTPBodyStreamPath(body.fileName());
-    return request;
+    return RemoteRequestBuilder().streamedMultipartRequest(url, postData, fileName, filePath, tmpPath);
 }
 
 URLRequest RemoteDownload::urlRequestWithURL(const QString& url, const QVariantMap& deleteData)
 {
-    URLRequest request = commonRequest(deleteData.isEmpty() ? url : DXURLWithParameters(url, deleteData));
-    request.setHTTPMethod(QByteArrayLiteral("DELETE"));
-    return request;
+    return RemoteRequestBuilder().deleteRequest(url, deleteData);
 }
 
 void RemoteDownload::processStart()
 {
     dropConnection();
     m_receivedData = QByteArray();
-    m_timedOut = false;
+    m_failure.reset();
+    m_hop = m_request;
+    m_redirectsLeft = kMaximumRedirects;
+    // One deadline for the whole exchange, redirects included.
+    m_deadlineTimer.start(m_request.limits().deadline);
     if (!openConnection()) {
+        m_deadlineTimer.stop();
         DXLogError("failed to create connection");
         QMetaObject::invokeMethod(this, &RemoteDownload::processConnectionFailed, Qt::QueuedConnection);
     }
@@ -322,31 +192,29 @@ void RemoteDownload::processConnectionFailed()
 
 bool RemoteDownload::openConnection()
 {
-    if (!isStartableURL(m_request.url()))
+    if (!isStartableURL(m_hop.url()))
         return false;
     if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
+        m_manager = ThreadNetworkAccess::manager();
+    QNetworkAccessManager* manager = m_manager.get();
 
-    const QNetworkRequest request = m_request.networkRequest();
-    if (const std::optional<QString>& streamPath = m_request.httpBodyStreamPath()) {
+    const QNetworkRequest request = m_hop.networkRequest();
+    if (const std::optional<QString>& streamPath = m_hop.httpBodyStreamPath()) {
         m_bodyStream = new QFile(*streamPath, this);
         if (!m_bodyStream->open(QIODevice::ReadOnly)) {
             delete m_bodyStream;
             m_bodyStream = nullptr;
             return false;
         }
-        m_connection = m_manager->sendCustomRequest(request, m_request.httpMethod(), m_bodyStream);
+        m_connection = manager->sendCustomRequest(request, m_hop.httpMethod(), m_bodyStream);
     } else {
-        m_connection = m_manager->sendCustomRequest(request, m_request.httpMethod(), m_request.httpBody());
+        m_connection = manager->sendCustomRequest(request, m_hop.httpMethod(), m_hop.httpBody());
     }
 
-    if (!m_idleTimer) {
-        m_idleTimer = new QTimer(this);
-        m_idleTimer->setSingleShot(true);
-        connect(m_idleTimer, &QTimer::timeout, this, &RemoteDownload::connectionTimedOut);
-    }
-    m_idleTimer->setInterval(m_request.timeoutInterval());
-    const auto progress = [this] { m_idleTimer->start(); };
+    m_connection->setReadBufferSize(
+        std::clamp<qint64>(m_request.limits().maximumBodySize, 0, kLargestReadBuffer - 1) + 1);
+
+    const auto progress = [this] { m_idleTimer.start(); };
     connect(m_connection, &QNetworkReply::metaDataChanged, this, &RemoteDownload::connectionDidReceiveResponse);
     connect(m_connection, &QNetworkReply::readyRead, this, &RemoteDownload::connectionDidReceiveData);
     connect(m_connection, &QNetworkReply::uploadProgress, this, progress);
@@ -354,20 +222,22 @@ bool RemoteDownload::openConnection()
     // Queued, so that the delegate may destroy this download (and with it the
     // reply) without pulling the reply out from under its own signal.
     connect(m_connection, &QNetworkReply::finished, this, &RemoteDownload::connectionFinished, Qt::QueuedConnection);
-    m_idleTimer->start();
+    m_idleTimer.start(m_request.limits().idleTimeout);
     return true;
 }
 
 void RemoteDownload::dropConnection()
 {
-    if (m_idleTimer)
-        m_idleTimer->stop();
-    if (m_connection) {
-        QNetworkReply* reply = m_connection;
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+    if (QNetworkReply* reply = m_connection) {
         m_connection = nullptr;
         reply->disconnect(this);
         reply->abort();
-        reply->deleteLater();
+        // Deleted at once, not later: the thread's manager may outlive this
+        // download, and calls the network thread has already queued for the
+        // reply must go with it. No caller runs inside one of its signals.
+        delete reply;
     }
     if (m_bodyStream) {
         m_bodyStream->deleteLater();
@@ -375,45 +245,92 @@ void RemoteDownload::dropConnection()
     }
 }
 
+// Ends the exchange for a reason of this download's own; the outcome follows
+// from the reply's finished signal like any other.
+void RemoteDownload::abortWithFailure(const QString& failure)
+{
+    if (!m_connection || m_failure)
+        return;
+    m_failure = failure;
+    m_idleTimer.stop();
+    m_deadlineTimer.stop();
+    m_connection->abort();
+}
+
 void RemoteDownload::connectionDidReceiveResponse()
 {
-    m_idleTimer->start();
+    m_idleTimer.start();
     m_receivedData = QByteArray();
-    const std::optional<QString> charset = charsetName(m_connection->rawHeader(QByteArrayLiteral("Content-Type")));
-    m_receivedEncoding = charset ? TextEncoding::fromIANACharSetName(*charset) : TextEncoding::utf8();
+    m_receivedEncoding =
+        ResponseTextDecoder::encodingForContentType(m_connection->rawHeader(QByteArrayLiteral("Content-Type")));
     const QVariant status = m_connection->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         m_responseCode = status.toLongLong();
+    const QVariant length = m_connection->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_request.limits().maximumBodySize)
+        abortWithFailure(Formatter::format("The response body of %lld bytes exceeds the limit of %lld bytes",
+                                           length.toLongLong(),
+                                           static_cast<long long>(m_request.limits().maximumBodySize)));
 }
 
 void RemoteDownload::connectionDidReceiveData()
 {
-    m_idleTimer->start();
+    if (!m_connection || m_failure)
+        return;
+    m_idleTimer.start();
+    if (m_receivedData.size() + m_connection->bytesAvailable() > m_request.limits().maximumBodySize) {
+        abortWithFailure(Formatter::format("The response body grew past the limit of %lld bytes",
+                                           static_cast<long long>(m_request.limits().maximumBodySize)));
+        return;
+    }
     const QByteArray chunk = m_connection->readAll();
     totalReceivedBytes += static_cast<uint64_t>(chunk.size());
     m_receivedData += chunk;
 }
 
-void RemoteDownload::connectionTimedOut()
+// Only within the origin of the request: a 307 would otherwise carry the
+// form to wherever the server points. 301, 302 and 303 turn a POST into a
+// GET without a body, as browsers do; 307 and 308 send the same request again.
+void RemoteDownload::followRedirect(const QUrl& target, int status)
 {
-    if (!m_connection)
+    const std::chrono::milliseconds deadlineLeft = m_deadlineTimer.remainingTimeAsDuration();
+    dropConnection();
+    if (!isSameOrigin(m_request.url(), target)) {
+        connectionDidFailWithError(Formatter::format(
+            "Refused a redirect to another origin (%@)",
+            ServerText::shortened(target.toDisplayString(), ServerText::kMaximumVersionLength)));
         return;
-    m_timedOut = true;
-    m_connection->abort();
+    }
+    if (m_redirectsLeft-- <= 0) {
+        connectionDidFailWithError(Formatter::format("Too many redirects (more than %d)", kMaximumRedirects));
+        return;
+    }
+    m_hop.setURL(target);
+    if (status == 303 || ((status == 301 || status == 302) && m_hop.httpMethod() == "POST")) {
+        m_hop.setHTTPMethod(QByteArrayLiteral("GET"));
+        m_hop.removeBody();
+    }
+    m_deadlineTimer.start(std::max(deadlineLeft, std::chrono::milliseconds(0)));
+    if (!openConnection())
+        connectionDidFailWithError(QStringLiteral("failed to create connection"));
 }
 
 void RemoteDownload::connectionFinished()
 {
     if (!m_connection)
         return;
-    if (m_connection->bytesAvailable() > 0)
+    if (!m_failure && m_connection->bytesAvailable() > 0)
         connectionDidReceiveData();
     const QNetworkReply::NetworkError error = m_connection->error();
     const bool answered = m_connection->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const QVariant redirect = m_connection->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (!m_failure && error == QNetworkReply::NoError && redirect.isValid()) {
+        followRedirect(m_hop.url().resolved(redirect.toUrl()), static_cast<int>(m_responseCode));
+        return;
+    }
     QString errorDescription;
-    if (m_timedOut)
-        errorDescription = Formatter::format("The request timed out (%lld ms without progress)",
-                                             static_cast<long long>(m_request.timeoutInterval().count()));
+    if (m_failure)
+        errorDescription = *m_failure;
     else if (error != QNetworkReply::NoError && !(answered && isStatusError(error)))
         errorDescription = Formatter::format("%@ (network error %d)", m_connection->errorString(),
                                              static_cast<int>(error));
@@ -434,12 +351,7 @@ void RemoteDownload::connectionDidFailWithError(const QString& error)
 
 void RemoteDownload::connectionDidFinishLoading()
 {
-    std::optional<QString> text = QString();
-    if (!m_receivedData.isEmpty()) {
-        text = m_receivedEncoding.decode(m_receivedData);
-        if (!text)
-            text = TextEncoding::decodeASCII(m_receivedData);
-    }
+    const std::optional<QString> text = ResponseTextDecoder::text(m_receivedData, m_receivedEncoding);
     if (std::shared_ptr<RemoteDownloadDelegate> delegate = m_downloadDelegate.lock())
         delegate->downloadStringSuccessful(this, text);
 }
@@ -464,14 +376,4 @@ QString RemoteDownload::formattedDataUsage(uint64_t bytes)
         ++unit;
     }
     return Formatter::format("%.1f %@", value, units[unit]);
-}
-
-std::chrono::milliseconds RemoteDownload::defaultTimeoutInterval()
-{
-    return std::chrono::milliseconds(defaultTimeoutMilliseconds.load());
-}
-
-void RemoteDownload::setDefaultTimeoutInterval(std::chrono::milliseconds interval)
-{
-    defaultTimeoutMilliseconds = interval.count();
 }

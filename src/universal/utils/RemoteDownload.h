@@ -1,32 +1,39 @@
 #pragma once
 
 #include "RemoteDownloadDelegate.h"
+#include "RequestLimits.h"
 #include "TextEncoding.h"
 #include "URLRequest.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 class QFile;
 class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
 
-// One HTTP request and its outcome. Each initialiser builds the request,
-// starts it at once and answers the running download; the caller keeps it
-// alive until its delegate has heard the outcome. The body is gathered,
-// decoded in the charset the response names (UTF-8 when it names none, 7-bit
-// ASCII as the last resort) and handed to the delegate as text, whatever the
-// status code; transport failures (refused, reset, time-out) go to
-// downloadFailed. Callbacks arrive on the event loop of the thread that
-// created the download. Destroying it cancels the request silently.
+// One HTTP request and its outcome. Each initialiser builds the request
+// (RemoteRequestBuilder), starts it at once and answers the running download;
+// the caller keeps it alive until its delegate has heard the outcome. The
+// body is gathered, decoded in the charset the response names (UTF-8 when it
+// names none, 7-bit ASCII as the last resort) and handed to the delegate as
+// text, whatever the status code. Transport failures go to downloadFailed,
+// and so does everything the server does beyond the request's limits: no
+// progress for the idle time-out, no end by the deadline, a body larger than
+// the maximum (refused on its Content-Length, or cut off as it grows), a
+// redirect to another origin or an eleventh redirect (same-origin redirects
+// are followed by the download itself). Callbacks arrive on the event loop of the
+// thread that created the download. Destroying it cancels the request
+// silently.
 class RemoteDownload : public QObject {
     Q_OBJECT
 
@@ -36,33 +43,34 @@ public:
     ~RemoteDownload() override;
 
     // GET.
-    static std::unique_ptr<RemoteDownload> initWithURL(const QString& url, DelegatePointer delegate);
-    // The request as given; url() becomes its URL's path.
+    static std::unique_ptr<RemoteDownload> initWithURL(const QString& url, DelegatePointer delegate,
+                                                       const RequestLimits& limits = {});
+    // The request as given, with its own limits; url() becomes its URL's path.
     static std::unique_ptr<RemoteDownload> initWithURLRequest(const URLRequest& request, DelegatePointer delegate);
     // POST of a URL-encoded form.
     static std::unique_ptr<RemoteDownload> initWithURLPostData(const QString& url, const QVariantMap& postData,
-                                                               DelegatePointer delegate);
+                                                               DelegatePointer delegate,
+                                                               const RequestLimits& limits = {});
     // POST of compact JSON (no body without a dictionary); nothing when the
     // dictionary holds a value JSON cannot carry.
     static std::unique_ptr<RemoteDownload> initWithURLPostJson(const QString& url,
                                                                const std::optional<QVariantMap>& postJson,
-                                                               DelegatePointer delegate);
+                                                               DelegatePointer delegate,
+                                                               const RequestLimits& limits = {});
     // POST of a multipart form: the fields, then the file part when file bytes are given.
     static std::unique_ptr<RemoteDownload> initWithURL(const QString& url, const QVariantMap& postData,
                                                        const QString& fileName,
                                                        const std::optional<QByteArray>& fileData,
-                                                       DelegatePointer delegate);
+                                                       DelegatePointer delegate, const RequestLimits& limits = {});
     // DELETE without a body; the dictionary becomes the URL's query when it has entries.
     static std::unique_ptr<RemoteDownload> initWithURLDeleteData(const QString& url, const QVariantMap& deleteData,
-                                                                 DelegatePointer delegate);
+                                                                 DelegatePointer delegate,
+                                                                 const RequestLimits& limits = {});
 
-    // The multipart form request, built in memory.
+    // The class-level builders, with the default limits (RemoteRequestBuilder
+    // builds them with any others).
     static URLRequest urlRequestWithURL(const QString& url, const QVariantMap& postData, const QString& fileName,
                                         const std::optional<QByteArray>& fileData);
-    // The multipart form request with its body written to a new file
-    // "mail-XXXXXX.txt" in tmpPath (the system's temporary directory when
-    // empty) and streamed from there; the file part is read from filePath.
-    // The body file stays after the request.
     static URLRequest urlRequestWithURL(const QString& url, const QVariantMap& postData, const QString& fileName,
                                         const QString& filePath, const QString& tmpPath);
     static URLRequest urlRequestWithURL(const QString& url, const QVariantMap& deleteData);
@@ -88,33 +96,37 @@ public:
     // "%.1f %@" with the count in b, Kb, Mb or Gb: 1536 bytes print as "1.5 Kb".
     static QString formattedDataUsage(uint64_t bytes);
 
-    // The time-out that the initialisers and builders give their requests (60 seconds).
-    static std::chrono::milliseconds defaultTimeoutInterval();
-    static void setDefaultTimeoutInterval(std::chrono::milliseconds interval);
-
 private:
     RemoteDownload(QString url, URLRequest request, DelegatePointer delegate);
     static std::unique_ptr<RemoteDownload> start(QString url, URLRequest request, DelegatePointer delegate);
 
     bool openConnection();
     void dropConnection();
+    void abortWithFailure(const QString& failure);
     void connectionDidReceiveResponse();
     void connectionDidReceiveData();
+    void followRedirect(const QUrl& target, int status);
     void connectionDidFailWithError(const QString& error);
     void connectionDidFinishLoading();
     void connectionFinished();
-    void connectionTimedOut();
 
     QByteArray m_receivedData;
     DelegatePointer m_downloadDelegate;
     TextEncoding m_receivedEncoding = TextEncoding::utf8();
     QString m_url;
-    QNetworkReply* m_connection = nullptr;
+    // Guarded: the access manager owns its replies.
+    QPointer<QNetworkReply> m_connection;
     int64_t m_responseCode = 0;
     URLRequest m_request;
+    // The request of the current step: m_request, or where a redirect led.
+    URLRequest m_hop;
+    int m_redirectsLeft = 0;
 
-    QNetworkAccessManager* m_manager = nullptr;
+    // The thread's shared manager, held while this download lives.
+    std::shared_ptr<QNetworkAccessManager> m_manager;
     QFile* m_bodyStream = nullptr;
-    QTimer* m_idleTimer = nullptr;
-    bool m_timedOut = false;
+    QTimer m_idleTimer;
+    QTimer m_deadlineTimer;
+    // Why this download ended the exchange itself (limits, redirects); absent otherwise.
+    std::optional<QString> m_failure;
 };

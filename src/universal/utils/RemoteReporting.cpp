@@ -1,9 +1,9 @@
 #include "RemoteReporting.h"
 
 #include "AlertPresenter.h"
+#include "BugReportReply.h"
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
-#include "DXURLEncoding.h"
 #include "FileOrganizer.h"
 #include "Formatter.h"
 #include "Localization.h"
@@ -11,20 +11,14 @@
 #include "ServerAddress.h"
 #include "SystemLog.h"
 #include "UserDefaults.h"
+#include "VersionCheckReply.h"
 #include "Workspace.h"
 #include "ZipArchiveWriter.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <QUrl>
 #include <QUuid>
-
-#include <climits>
-#include <cmath>
-#include <algorithm>
 
 namespace {
 
@@ -40,99 +34,24 @@ QString bundleVersion()
     return Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
 }
 
-// The integer a text starts with, as the platform's scanners read it: white
-// space skipped, an optional sign, then digits; 0 without digits; clamped to
-// the 64-bit range.
-long long leadingInteger(QStringView text)
-{
-    qsizetype index = 0;
-    while (index < text.size() && text[index].isSpace())
-        ++index;
-    bool negative = false;
-    if (index < text.size() && (text[index] == u'-' || text[index] == u'+')) {
-        negative = text[index] == u'-';
-        ++index;
-    }
-    unsigned long long magnitude = 0;
-    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
-    for (; index < text.size() && text[index] >= u'0' && text[index] <= u'9'; ++index) {
-        const unsigned digit = text[index].unicode() - u'0';
-        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
-    }
-    if (negative)
-        return magnitude > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MIN : -static_cast<long long>(magnitude);
-    return static_cast<long long>(magnitude);
-}
-
-// A reply field read as an integer, a number or a numeric text alike; 0 for anything else.
-long long integerValue(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const double number = std::trunc(value.toDouble());
-        if (number >= 9.2e18)
-            return LLONG_MAX;
-        if (number <= -9.2e18)
-            return LLONG_MIN;
-        return static_cast<long long>(number);
-    }
-    case QJsonValue::String:
-        return leadingInteger(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-std::optional<QString> textValue(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return value.toVariant().toString();
-    return std::nullopt;
-}
-
-// The reply's JSON object; absent (and logged when it is no JSON at all) otherwise.
-std::optional<QJsonObject> versionReply(const std::optional<QString>& string)
-{
-    if (!string) {
-        DXLogError("Failed to get json %@", "the reply has no text");
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(string->toUtf8(), &error);
-    if (document.isNull()) {
-        DXLogError("Failed to get json %@", Formatter::format("%@ at offset %d", error.errorString(), error.offset));
-        return std::nullopt;
-    }
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-void offerDownload(const QJsonObject& reply)
+void offerDownload(const VersionCheckReply& reply)
 {
     const QString version = bundleVersion();
-    const std::optional<QString> newVersion = textValue(reply.value(QStringLiteral("new_version")));
-
     AlertOptions alert;
-    alert.messageText = textValue(reply.value(QStringLiteral("message")))
-                            .value_or(Localization::localizedString(QStringLiteral("A new version is available")));
-    alert.informativeText = Formatter::format("You have version %@, the latest version is %@", version,
-                                              newVersion.value_or(Localization::localizedString(QStringLiteral("Unknown"))));
+    alert.messageText =
+        reply.message().value_or(Localization::localizedString(QStringLiteral("A new version is available")));
+    alert.informativeText =
+        Formatter::format("You have version %@, the latest version is %@", version,
+                          reply.newVersion().value_or(Localization::localizedString(QStringLiteral("Unknown"))));
     alert.buttonTitles = {Localization::localizedString(QStringLiteral("Download")),
                           Localization::localizedString(QStringLiteral("Ignore this version")),
                           Localization::localizedString(QStringLiteral("Remind me later"))};
 
     const std::optional<qsizetype> button = AlertPresenter::shared()->runModal(alert);
     if (button == DownloadButton) {
-        // The reply is outside input: escaped, its text stays one query value.
         const QString page = ServerAddress::urlForPath(QStringLiteral("/tarnwick/download_version.php"));
-        Workspace::shared()->openURL(QUrl(Formatter::format("%@?version=%@&latest=%@", page,
-                                                           DXURLEscapedString(version),
-                                                           DXURLEscapedString(newVersion.value_or(QString())))));
+        Workspace::shared()->openURL(
+            VersionCheckReply::downloadPageURL(page, version, reply.newVersion().value_or(QString())));
     } else if (button == IgnoreButton) {
         SystemLog::write(QStringLiteral("Ignore"));
     }
@@ -166,9 +85,14 @@ void tellBugReportNotSent()
 
 }
 
-std::shared_ptr<RemoteReporting> RemoteReporting::create()
+RemoteReporting::RemoteReporting(const RequestLimits& limits)
+    : m_limits(limits)
 {
-    return std::shared_ptr<RemoteReporting>(new RemoteReporting);
+}
+
+std::shared_ptr<RemoteReporting> RemoteReporting::create(const RequestLimits& limits)
+{
+    return std::shared_ptr<RemoteReporting>(new RemoteReporting(limits));
 }
 
 QString RemoteReporting::installID()
@@ -194,13 +118,19 @@ QVariantMap RemoteReporting::infoDictionary()
 void RemoteReporting::checkVersion()
 {
     m_remoteVersion = RemoteDownload::initWithURLPostData(
-        ServerAddress::urlForPath(QStringLiteral("/tarnwick/check_version.php")), infoDictionary(), weak_from_this());
+        ServerAddress::urlForPath(QStringLiteral("/tarnwick/check_version.php")), infoDictionary(), weak_from_this(),
+        m_limits);
 }
 
 void RemoteReporting::bugReport()
 {
-    if (m_remoteBugReport || m_remoteVersion)
+    if (m_remoteBugReport) {
+        DXLogInfo("Bug report already being sent; this request adds nothing");
         return;
+    }
+    // The check ends by its deadline at the latest, but the user asked now.
+    if (m_remoteVersion)
+        DXLogInfo("Bug report asked for while the version check runs; sending it now");
 
     QVariantMap form = infoDictionary();
     const QString logText = DXLogFileContent();
@@ -217,7 +147,7 @@ void RemoteReporting::bugReport()
     form.insert(QStringLiteral("applicationName"), QStringLiteral("Tarnwick"));
     m_remoteBugReport =
         RemoteDownload::initWithURL(ServerAddress::urlForPath(QStringLiteral("/tarnwick/bugreport_save.php")), form,
-                                    kArchiveName, *archive, weak_from_this());
+                                    kArchiveName, *archive, weak_from_this(), m_limits);
 }
 
 void RemoteReporting::downloadFailed(RemoteDownload* download)
@@ -248,17 +178,15 @@ void RemoteReporting::downloadStringSuccessful(RemoteDownload* download, const s
 
 void RemoteReporting::versionCheckDidFinish(const std::optional<QString>& string)
 {
-    const std::optional<QJsonObject> reply = versionReply(string);
-    if (reply && integerValue(reply->value(QStringLiteral("compared"))) == 1)
+    const std::optional<VersionCheckReply> reply = VersionCheckReply::fromText(string);
+    if (reply && reply->offersNewVersion())
         offerDownload(*reply);
     m_remoteVersion.reset();
 }
 
 void RemoteReporting::bugReportDidFinish(const std::optional<QString>& string)
 {
-    const long long number = leadingInteger(string.value_or(QString()));
-    const int reportNumber = static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
-    Workspace::shared()->openURL(QUrl(
-        ServerAddress::urlForPath(Formatter::format("/tarnwick/bugreport.php?bug_id=%d", reportNumber))));
+    Workspace::shared()->openURL(
+        BugReportReply::reportPageURL(ServerAddress::baseURL(), BugReportReply::reportNumber(string)));
     m_remoteBugReport.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "RemoteDownload.h"
 #include "RemoteDownloadDelegate.h"
+#include "RequestLimits.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -19,15 +20,18 @@
 //   directory, posts it with the version data to /tarnwick/bugreport_save.php
 //   and opens the page of the new report that the reply numbers.
 //
-// While either request is in flight (remoteVersion, remoteBugReport) a new
-// bug report does not start. A failed request clears its marker, so one lost
-// check never blocks the reports of the rest of the run; a failed upload is
-// told to the user. Everything runs on the main thread; alerts go through
+// While an upload is in flight (remoteBugReport) a new bug report does not
+// start; one asked for while the version check (remoteVersion) runs starts at
+// once. Both are said in the log. A failed request clears its marker, so one
+// lost check never blocks the reports of the rest of the run; a failed upload
+// is told to the user. Both requests keep the limits given at creation, and
+// the reply's texts are cut to size before an alert or a URL carries them
+// (VersionCheckReply). Everything runs on the main thread; alerts go through
 // AlertPresenter and pages open through Workspace.
 class RemoteReporting : public RemoteDownloadDelegate, public std::enable_shared_from_this<RemoteReporting> {
 public:
     // Shared, because the requests hold their delegate weakly.
-    static std::shared_ptr<RemoteReporting> create();
+    static std::shared_ptr<RemoteReporting> create(const RequestLimits& limits = {});
 
     // The anonymous installation identifier (kInstallID), made and stored on first need.
     static QString installID();
@@ -47,11 +51,12 @@ public:
     void downloadStringSuccessful(RemoteDownload* download, const std::optional<QString>& string) override;
 
 private:
-    RemoteReporting() = default;
+    explicit RemoteReporting(const RequestLimits& limits);
 
     void versionCheckDidFinish(const std::optional<QString>& string);
     void bugReportDidFinish(const std::optional<QString>& string);
 
+    RequestLimits m_limits;
     std::unique_ptr<RemoteDownload> m_remoteVersion;
     std::unique_ptr<RemoteDownload> m_remoteBugReport;
 };

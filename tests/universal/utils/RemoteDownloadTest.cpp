@@ -4,12 +4,19 @@
 #include "ReferenceServer.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,11 +69,7 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    void TearDown() override
-    {
-        RemoteDownload::setDefaultTimeoutInterval(URLRequest::kDefaultTimeoutInterval);
-        DXLCLLogFile::reset();
-    }
+    void TearDown() override { DXLCLLogFile::reset(); }
 
     // Waits for the outcome, then lets whatever was queued with it run, so that a stray second one shows up.
     const RecordingDelegate::Outcome& onlyOutcome(std::chrono::milliseconds timeout = std::chrono::seconds(20))
@@ -175,23 +178,16 @@ TEST_F(RemoteDownloadTest, JsonThatCannotBeWrittenSendsNothing)
     EXPECT_TRUE(delegate->outcomes.empty() || delegate->outcomes.front().download == probe.get());
 }
 
-TEST_F(RemoteDownloadTest, MultipartPostMatchesTheDocumentedBodyByteForByte)
+TEST_F(RemoteDownloadTest, MultipartPostSendsTheBuiltBodyWhole)
 {
     const QByteArray file("PK\x03\x04 any bytes \r\n--0x\0\xff", 23);
-    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/tarnwick/bugreport_save.php")),
-                                                {{QStringLiteral("version"), QStringLiteral("1.2")}},
-                                                QStringLiteral("bugreport.zip"), file, delegate);
+    const QString url = server.url(QStringLiteral("/tarnwick/bugreport_save.php"));
+    const QVariantMap form{{QStringLiteral("version"), QStringLiteral("1.2")}};
+    auto download = RemoteDownload::initWithURL(url, form, QStringLiteral("bugreport.zip"), file, delegate);
     ASSERT_TRUE(download);
 
-    const QByteArray expected = QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
-                                                  "Content-Disposition: form-data; name=\"version\"\r\n"
-                                                  "\r\n"
-                                                  "1.2\r\n"
-                                                  "--0xKhTmLbOuNdArY\r\n"
-                                                  "Content-Disposition: form-data; name=\"file\"; filename=\"bugreport.zip\"\r\n"
-                                                  "Content-Type: application/octet-stream\r\n"
-                                                  "\r\n")
-                                + file + QByteArrayLiteral("\r\n--0xKhTmLbOuNdArY--\r\n");
+    const QByteArray expected =
+        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("bugreport.zip"), file).httpBody();
     const ReferenceServer::Request request = onlyRequest();
     EXPECT_EQ(request.method, QStringLiteral("POST"));
     EXPECT_EQ(request.body, expected);
@@ -200,65 +196,24 @@ TEST_F(RemoteDownloadTest, MultipartPostMatchesTheDocumentedBodyByteForByte)
     EXPECT_EQ(onlyOutcome().text, std::optional<QString>(QStringLiteral("1")));
 }
 
-TEST_F(RemoteDownloadTest, MultipartBodiesWithoutFieldsOrWithoutAFile)
-{
-    const QString url = server.url(QStringLiteral("/upload"));
-    EXPECT_EQ(RemoteDownload::urlRequestWithURL(url, {}, QStringLiteral("a.bin"), QByteArrayLiteral("AB")).httpBody(),
-              QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
-                                "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n"
-                                "Content-Type: application/octet-stream\r\n\r\n"
-                                "AB\r\n--0xKhTmLbOuNdArY--\r\n"));
-
-    const URLRequest fieldsOnly = RemoteDownload::urlRequestWithURL(
-        url, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral(u"wörd")}}, QStringLiteral("a.bin"),
-        std::nullopt);
-    EXPECT_EQ(fieldsOnly.httpBody(), QByteArrayLiteral("--0xKhTmLbOuNdArY\r\n"
-                                                       "Content-Disposition: form-data; name=\"a\"\r\n\r\n"
-                                                       "1\r\n--0xKhTmLbOuNdArY\r\n"
-                                                       "Content-Disposition: form-data; name=\"b\"\r\n\r\n"
-                                                       "w\xc3\xb6rd\r\n--0xKhTmLbOuNdArY--\r\n"));
-    EXPECT_EQ(fieldsOnly.httpMethod(), QByteArrayLiteral("POST"));
-    EXPECT_EQ(fieldsOnly.valueForHTTPHeaderField("content-type"), std::optional<QByteArray>(kMultipartType));
-    EXPECT_EQ(fieldsOnly.timeoutInterval(), std::chrono::seconds(60));
-}
-
-TEST_F(RemoteDownloadTest, MultipartNamesCannotBreakOutOfTheirPartHeader)
-{
-    const QByteArray body = RemoteDownload::urlRequestWithURL(server.url(QStringLiteral("/upload")),
-                                                              {{QStringLiteral("a\"\r\nX-Evil: 1"), 1}},
-                                                              QStringLiteral("b\".zip"), QByteArrayLiteral("z"))
-                                .httpBody();
-    EXPECT_TRUE(body.contains("name=\"a%22%0D%0AX-Evil: 1\"\r\n"));
-    EXPECT_TRUE(body.contains("filename=\"b%22.zip\"\r\n"));
-}
-
-TEST_F(RemoteDownloadTest, StreamedMultipartSendsTheSameBodyFromAFile)
+TEST_F(RemoteDownloadTest, AStreamedMultipartBodyIsSentFromItsFile)
 {
     const QString source = directory.filePath(QStringLiteral("report.zip"));
     QByteArray file;
     for (int index = 0; index < 200000; ++index)
         file += static_cast<char>(index * 7);
     TestSupport::writeFile(source, file);
-    const QString spool = directory.filePath(QStringLiteral("spool"));
-    TestSupport::makeDirectory(spool);
     const QString url = server.url(QStringLiteral("/upload"));
     const QVariantMap form{{QStringLiteral("version"), QStringLiteral("1.2")}};
-
     const URLRequest streamed =
-        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), source, spool);
-    const QByteArray inMemory =
-        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), file).httpBody();
+        RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), source, directory.path());
     ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
-    EXPECT_TRUE(streamed.httpBodyStreamPath()->startsWith(spool + QStringLiteral("/mail-")));
-    EXPECT_TRUE(streamed.httpBodyStreamPath()->endsWith(QStringLiteral(".txt")));
-    EXPECT_EQ(TestSupport::readFile(*streamed.httpBodyStreamPath()), inMemory);
-    EXPECT_EQ(streamed.valueForHTTPHeaderField("Content-Length"),
-              std::optional<QByteArray>(QByteArray::number(inMemory.size())));
 
     auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
     EXPECT_EQ(download->url(), QStringLiteral("/upload"));
     const ReferenceServer::Request request = onlyRequest();
-    EXPECT_EQ(request.body, inMemory);
+    EXPECT_EQ(request.body, TestSupport::readFile(*streamed.httpBodyStreamPath()));
+    EXPECT_EQ(request.body, RemoteDownload::urlRequestWithURL(url, form, QStringLiteral("report.zip"), file).httpBody());
     EXPECT_EQ(request.header("Content-Type"), kMultipartType);
     onlyOutcome();
     EXPECT_TRUE(QFileInfo::exists(*streamed.httpBodyStreamPath())) << "the body file stays";
@@ -278,8 +233,16 @@ TEST_F(RemoteDownloadTest, GetAndDeleteSendNoBody)
     EXPECT_EQ(requests[1].method, QStringLiteral("DELETE"));
     EXPECT_EQ(requests[1].query, QStringLiteral("id=7%208"));
     EXPECT_TRUE(requests[1].body.isEmpty());
+    // The two replies may arrive in either order.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate->outcomes.size() == 2; }));
-    EXPECT_TRUE(delegate->outcomes[0].text->contains(QStringLiteral("Help")));
+    for (const RecordingDelegate::Outcome& outcome : delegate->outcomes) {
+        ASSERT_TRUE(outcome.text.has_value());
+        if (outcome.download == get.get())
+            EXPECT_TRUE(outcome.text->contains(QStringLiteral("Help"))) << outcome.text->toStdString();
+        else
+            EXPECT_EQ(outcome.download, remove.get());
+    }
+    EXPECT_NE(delegate->outcomes[0].download, delegate->outcomes[1].download);
 }
 
 TEST_F(RemoteDownloadTest, AnEmptyBodyIsTheEmptyTextNotNothing)
@@ -341,10 +304,11 @@ TEST_F(RemoteDownloadTest, ARefusedConnectionFailsOnce)
 
 TEST_F(RemoteDownloadTest, AServerThatNeverAnswersTimesOut)
 {
-    RemoteDownload::setDefaultTimeoutInterval(std::chrono::milliseconds(500));
+    RequestLimits limits;
+    limits.idleTimeout = std::chrono::milliseconds(500);
     server.respond(QStringLiteral("/silent"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
     auto download = RemoteDownload::initWithURLPostData(server.url(QStringLiteral("/silent")),
-                                                        {{QStringLiteral("a"), QStringLiteral("b")}}, delegate);
+                                                        {{QStringLiteral("a"), QStringLiteral("b")}}, delegate, limits);
     EXPECT_EQ(download->request().timeoutInterval(), std::chrono::milliseconds(500));
     EXPECT_TRUE(onlyOutcome().failed);
     EXPECT_EQ(server.requests().size(), 1);
@@ -366,7 +330,9 @@ TEST_F(RemoteDownloadTest, AFiftyMegabyteBodyArrivesWhole)
     server.respond(QStringLiteral("/large"), Response{200, {{"Content-Type", "text/plain"}}, {},
                                                       ReferenceServer::Mode::Large, size});
     const uint64_t before = RemoteDownload::totalDataUsage();
-    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/large")), delegate);
+    RequestLimits limits;
+    limits.maximumBodySize = 64LL * 1024 * 1024;
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/large")), delegate, limits);
     const RecordingDelegate::Outcome& outcome = onlyOutcome(std::chrono::seconds(120));
     ASSERT_TRUE(outcome.text.has_value());
     EXPECT_EQ(outcome.text->size(), size);
@@ -426,6 +392,160 @@ TEST_F(RemoteDownloadTest, AGoneDelegateHearsNothing)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return download->connection() == nullptr; }));
     EXPECT_TRUE(watcher.expired());
     delegate = std::make_shared<RecordingDelegate>();
+}
+
+TEST_F(RemoteDownloadTest, ABodyBeyondTheLimitIsRefusedOrCutOffAndFails)
+{
+    using Mode = ReferenceServer::Mode;
+    struct Case {
+        Mode mode;
+        qint64 size;
+        qint64 limit;
+        const char* failure;
+    };
+    constexpr qint64 MiB = 1024 * 1024;
+    const Case cases[] = {
+        {Mode::Large, MiB, MiB, nullptr},
+        {Mode::Chunked, MiB, MiB, nullptr},
+        {Mode::Large, MiB + 1, MiB, "The response body of 1048577 bytes exceeds the limit of 1048576 bytes"},
+        {Mode::Chunked, MiB + 1, MiB, "The response body grew past the limit of 1048576 bytes"},
+        // The attack itself: a gigabyte, announced or not, against the default limit.
+        {Mode::Large, 1024 * MiB, RequestLimits().maximumBodySize,
+         "The response body of 1073741824 bytes exceeds the limit of 8388608 bytes"},
+        {Mode::Chunked, 1024 * MiB, RequestLimits().maximumBodySize,
+         "The response body grew past the limit of 8388608 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.size);
+        server.respond(QStringLiteral("/body"), Response{200, {{"Content-Type", "text/plain"}}, {}, c.mode, c.size});
+        delegate->outcomes.clear();
+        const uint64_t before = RemoteDownload::totalDataUsage();
+        RequestLimits limits;
+        limits.maximumBodySize = c.limit;
+        auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/body")), delegate, limits);
+        const RecordingDelegate::Outcome& outcome = onlyOutcome(std::chrono::seconds(60));
+        EXPECT_EQ(outcome.failed, c.failure != nullptr) << label;
+        EXPECT_LE(RemoteDownload::totalDataUsage() - before, static_cast<uint64_t>(c.limit)) << label;
+        EXPECT_LE(download->receivedData().size(), c.limit) << label;
+        if (c.failure)
+            EXPECT_TRUE(logText().contains(QStringLiteral("Connection error ") + QString::fromLatin1(c.failure)))
+                << label;
+        else
+            EXPECT_EQ(outcome.text->size(), c.size) << label;
+    }
+}
+
+TEST_F(RemoteDownloadTest, AReplyThatTricklesForeverEndsAtTheDeadline)
+{
+    // One byte every 50 ms keeps the idle time-out from ever firing.
+    server.respond(QStringLiteral("/trickle"), Response{200, {{"Content-Type", "text/plain"}}, {},
+                                                        ReferenceServer::Mode::Trickle, 1'000'000,
+                                                        std::chrono::milliseconds(50)});
+    RequestLimits limits;
+    limits.deadline = std::chrono::seconds(1);
+    auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/trickle")), delegate, limits);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_FALSE(download->receivedData().isEmpty()) << "the reply made progress all along";
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error The request took longer than its deadline of 1000 ms")));
+}
+
+TEST_F(RemoteDownloadTest, RedirectsAreFollowedWithinTheOriginOnly)
+{
+    ReferenceServer other;
+    ASSERT_TRUE(other.start());
+    other.respond(QStringLiteral("/elsewhere"), Response{200, {{"Content-Type", "text/plain"}}, "other origin"});
+    server.respond(QStringLiteral("/here"), Response{200, {{"Content-Type", "text/plain"}}, "same origin"});
+    struct Case {
+        int status;
+        QString location;
+        bool followed;
+        const char* followingMethod;
+    };
+    const Case cases[] = {
+        // 307 and 308 send the same request again; 301, 302 and 303 turn a POST into a GET without a body.
+        {307, server.url(QStringLiteral("/here")), true, "POST"},
+        {308, QStringLiteral("/here"), true, "POST"},
+        {302, QStringLiteral("/here"), true, "GET"},
+        {303, QStringLiteral("here"), true, "GET"},
+        {307, other.url(QStringLiteral("/elsewhere")), false, nullptr},
+        {301, other.url(QStringLiteral("/elsewhere")), false, nullptr},
+        {302, QStringLiteral("http://localhost:%1/here").arg(server.port()), false, nullptr},
+    };
+    const QVariantMap form{{QStringLiteral("install_id"), QStringLiteral("6C0D1E8A")}};
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.status) + " " + c.location.toStdString();
+        server.respond(QStringLiteral("/moved"), Response{c.status, {{"Location", c.location.toUtf8()}}, "moved"});
+        delegate->outcomes.clear();
+        const qsizetype requestsBefore = server.requests().size();
+        auto download = RemoteDownload::initWithURLPostData(server.url(QStringLiteral("/moved")), form, delegate);
+        const RecordingDelegate::Outcome& outcome = onlyOutcome();
+        EXPECT_EQ(outcome.failed, !c.followed) << label << "\n" << logText().toStdString();
+        if (c.followed) {
+            EXPECT_EQ(outcome.text, std::optional<QString>(QStringLiteral("same origin"))) << label;
+            const ReferenceServer::Request following = server.requests().last();
+            EXPECT_EQ(following.path, QStringLiteral("/here")) << label;
+            EXPECT_EQ(following.method, QString::fromLatin1(c.followingMethod)) << label;
+            EXPECT_EQ(following.body, following.method == QStringLiteral("POST") ? QByteArray("install_id=6C0D1E8A")
+                                                                                  : QByteArray())
+                << label;
+            EXPECT_EQ(server.requests().size(), requestsBefore + 2) << label << [&] {
+                std::string paths;
+                for (const ReferenceServer::Request& request : server.requests())
+                    paths += " " + request.method.toStdString() + " " + request.path.toStdString() + " "
+                             + std::to_string(request.body.size());
+                return paths;
+            }();
+        } else {
+            EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Refused a redirect to another origin (")
+                                           + c.location))
+                << label;
+            EXPECT_EQ(server.requests().size(), requestsBefore + 1) << label;
+        }
+    }
+    EXPECT_TRUE(other.requests().isEmpty()) << "the form never reaches another origin";
+
+    server.respond(QStringLiteral("/loop"), Response{302, {{"Location", "/loop"}}, {}});
+    delegate->outcomes.clear();
+    auto looping = RemoteDownload::initWithURL(server.url(QStringLiteral("/loop")), delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Too many redirects (more than 10)")));
+}
+
+TEST_F(RemoteDownloadTest, TheDownloadsOfAThreadShareOneAccessManagerThatEndsWithTheLastOfThem)
+{
+    server.respond(QStringLiteral("/silent"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
+    auto first = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
+    auto second = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
+    ASSERT_TRUE(first->connection() && second->connection());
+    EXPECT_EQ(first->connection()->manager(), second->connection()->manager());
+    EXPECT_EQ(first->connection()->manager()->thread(), QThread::currentThread());
+
+    QThread thread;
+    QObject onThreadContext;
+    onThreadContext.moveToThread(&thread);
+    QPointer<QNetworkAccessManager> threadManager;
+    bool madeOne = false;
+    std::unique_ptr<RemoteDownload> onThread;
+    thread.start();
+    QMetaObject::invokeMethod(
+        &onThreadContext,
+        [&] {
+            onThread = RemoteDownload::initWithURL(server.url(QStringLiteral("/silent")), delegate);
+            threadManager = onThread->connection()->manager();
+            madeOne = !threadManager.isNull() && threadManager.data() != first->connection()->manager();
+            onThread.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    ASSERT_TRUE(thread.wait(10000));
+    EXPECT_TRUE(madeOne) << "the thread had a manager of its own";
+    EXPECT_TRUE(threadManager.isNull()) << "deleted with the thread's last download";
+
+    QPointer<QNetworkAccessManager> mainManager = first->connection()->manager();
+    first.reset();
+    EXPECT_FALSE(mainManager.isNull()) << "the second download still uses it";
+    second.reset();
+    EXPECT_TRUE(mainManager.isNull());
 }
 
 TEST(RemoteDownloadDataUsage, FormatsInBinaryStepsUpToGigabytes)

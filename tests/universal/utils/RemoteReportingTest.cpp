@@ -360,17 +360,72 @@ TEST_F(RemoteReportingTest, TwoQuickBugReportsStartOneUpload)
     bugReportAndWait();
     EXPECT_EQ(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).size(), 2);
     EXPECT_EQ(workspace->openedURLs.size(), 2);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Bug report already being sent")));
 }
 
-TEST_F(RemoteReportingTest, NoBugReportWhileTheVersionCheckIsInFlight)
+TEST_F(RemoteReportingTest, ABugReportAskedForDuringTheVersionCheckIsSentAndLogged)
 {
     server.respond(QStringLiteral("/tarnwick/check_version.php"), Response{200, {}, {}, ReferenceServer::Mode::Silent});
     reporting->checkVersion();
     ASSERT_TRUE(server.waitForRequests(1));
-    reporting->bugReport();
-    EXPECT_EQ(reporting->remoteBugReport(), nullptr);
-    EXPECT_FALSE(QFileInfo::exists(archivePath())) << "not even the archive is made";
-    EXPECT_TRUE(alerts->alerts.isEmpty());
+    bugReportAndWait();
+    EXPECT_NE(reporting->remoteVersion(), nullptr) << "the check is still running";
+    EXPECT_EQ(requestsTo(QStringLiteral("/tarnwick/bugreport_save.php")).size(), 1);
+    ASSERT_EQ(workspace->openedURLs.size(), 1);
+    EXPECT_TRUE(workspace->openedURLs[0].toString().endsWith(QStringLiteral("bug_id=1")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Bug report asked for while the version check runs; sending it now")));
+}
+
+TEST_F(RemoteReportingTest, AVersionCheckThatTricklesForeverEndsAtItsDeadline)
+{
+    // One byte every 50 ms: the idle time-out never fires, the deadline does.
+    RequestLimits limits;
+    limits.deadline = std::chrono::seconds(1);
+    reporting = RemoteReporting::create(limits);
+    server.respond(QStringLiteral("/tarnwick/check_version.php"),
+                   Response{200, {{"Content-Type", "application/json"}}, {}, ReferenceServer::Mode::Trickle, 1'000'000,
+                            std::chrono::milliseconds(50)});
+    checkVersionAndWait();
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error The request took longer than its deadline of 1000 ms")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Version check failed")));
+    EXPECT_TRUE(alerts->alerts.empty());
+}
+
+TEST_F(RemoteReportingTest, AHugeVersionReplyIsCutBeforeTheAlertAndTheDownloadPage)
+{
+    constexpr qsizetype size = 2'000'000;
+    answerVersionCheck(QJsonDocument(QJsonObject{{QStringLiteral("compared"), 1},
+                                                 {QStringLiteral("message"), QString(size, u'm')},
+                                                 {QStringLiteral("new_version"), QString(size, u'9')}})
+                           .toJson(QJsonDocument::Compact));
+    alerts->answers = {0};
+    checkVersionAndWait();
+
+    const QString ellipsis = QStringLiteral(u"…");
+    const QString version = RemoteReporting::infoDictionary().value(QStringLiteral("version")).toString();
+    const QString newVersion = QString(199, u'9') + ellipsis;
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts[0].messageText, QString(1999, u'm') + ellipsis);
+    EXPECT_EQ(alerts->alerts[0].informativeText,
+              QStringLiteral("You have version %1, the latest version is %2").arg(version, newVersion));
+    ASSERT_EQ(workspace->openedURLs.size(), 1);
+    EXPECT_EQ(QUrlQuery(workspace->openedURLs[0].query(QUrl::FullyEncoded))
+                  .queryItemValue(QStringLiteral("latest"), QUrl::FullyDecoded),
+              newVersion);
+}
+
+TEST_F(RemoteReportingTest, AVersionCheckRedirectedToAnotherOriginFailsAndSendsNothingThere)
+{
+    ReferenceServer other;
+    ASSERT_TRUE(other.start());
+    other.respond(QStringLiteral("/tarnwick/check_version.php"),
+                  Response{200, {{"Content-Type", "application/json"}}, R"({"compared":1,"message":"Elsewhere"})"});
+    server.respond(QStringLiteral("/tarnwick/check_version.php"),
+                   Response{307, {{"Location", other.url(QStringLiteral("/tarnwick/check_version.php")).toUtf8()}}, {}});
+    checkVersionAndWait();
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error Refused a redirect to another origin")));
+    EXPECT_TRUE(alerts->alerts.empty());
+    EXPECT_TRUE(other.requests().isEmpty()) << "version, system and install id stay with the first origin";
 }
 
 TEST_F(RemoteReportingTest, AFailedVersionCheckDoesNotBlockLaterBugReports)
