@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        populateHome();
-        launch();
-        showWindow();
+        startOnPopulatedHome();
         ASSERT_TRUE(delegate->organizer()->followsDisk());
         selectRow(QStringLiteral("simTableView"), 0);
         selectRow(QStringLiteral("appTableView"), 0);
