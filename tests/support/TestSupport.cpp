@@ -19,6 +19,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+QByteArray binaryPattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int index = 0; index < size; ++index)
+        bytes[index] = static_cast<char>(index * 7);
+    return bytes;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

@@ -15,6 +15,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
+// Bytes that repeat only every 256 and are not text, for file bodies.
+QByteArray binaryPattern(int size);
 
 // Creates a directory with all missing parents; fails the test on error.
 void makeDirectory(const QString& path);

@@ -199,9 +199,7 @@ TEST_F(RemoteDownloadTest, MultipartPostSendsTheBuiltBodyWhole)
 TEST_F(RemoteDownloadTest, AStreamedMultipartBodyIsSentFromItsFile)
 {
     const QString source = directory.filePath(QStringLiteral("report.zip"));
-    QByteArray file;
-    for (int index = 0; index < 200000; ++index)
-        file += static_cast<char>(index * 7);
+    const QByteArray file = TestSupport::binaryPattern(200000);
     TestSupport::writeFile(source, file);
     const QString url = server.url(QStringLiteral("/upload"));
     const QVariantMap form{{QStringLiteral("version"), QStringLiteral("1.2")}};

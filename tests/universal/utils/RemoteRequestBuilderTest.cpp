@@ -123,9 +123,7 @@ TEST_F(RemoteRequestBuilderTest, MultipartNamesCannotBreakOutOfTheirPartHeader)
 TEST_F(RemoteRequestBuilderTest, AStreamedMultipartFormWritesTheSameBodyToAFileThatStays)
 {
     const QString source = directory.filePath(QStringLiteral("report.zip"));
-    QByteArray file;
-    for (int index = 0; index < 200000; ++index)
-        file += static_cast<char>(index * 7);
+    const QByteArray file = TestSupport::binaryPattern(200000);
     TestSupport::writeFile(source, file);
     const QString spool = directory.filePath(QStringLiteral("spool"));
     TestSupport::makeDirectory(spool);
