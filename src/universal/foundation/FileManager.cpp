@@ -1,6 +1,7 @@
 #include "FileManager.h"
 
 #include "FileNameCodec.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,16 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The bytes the system calls take; absent for a text holding U+0000, which
-// would otherwise name a shorter path than the one asked for.
-std::optional<QByteArray> nativePath(const QString& path)
-{
-    QByteArray bytes = FileNameCodec::encode(path);
-    if (bytes.contains('\0'))
-        return std::nullopt;
-    return bytes;
-}
 
 FileManager::Attributes attributesFromStat(const struct stat& status)
 {
@@ -37,7 +28,7 @@ bool isDotOrDotDot(const char* name)
 template <typename Visit>
 void forEachEntry(const QString& path, Visit visit)
 {
-    const std::optional<QByteArray> native = nativePath(path);
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
     DIR* directory = native ? ::opendir(native->constData()) : nullptr;
     if (!directory)
         return;
@@ -73,7 +64,7 @@ std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(c
 
 std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QString& path)
 {
-    const std::optional<QByteArray> native = nativePath(path);
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
     struct stat status;
     if (!native || ::lstat(native->constData(), &status) != 0)
         return std::nullopt;
@@ -82,14 +73,14 @@ std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QStri
 
 bool FileManager::fileExists(const QString& path)
 {
-    const std::optional<QByteArray> native = nativePath(path);
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
     struct stat status;
     return native && ::stat(native->constData(), &status) == 0;
 }
 
 bool FileManager::isReadableDirectory(const QString& path)
 {
-    const std::optional<QByteArray> native = nativePath(path);
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
     struct stat status;
     return native && ::stat(native->constData(), &status) == 0 && S_ISDIR(status.st_mode)
         && ::access(native->constData(), R_OK | X_OK) == 0;
@@ -97,31 +88,8 @@ bool FileManager::isReadableDirectory(const QString& path)
 
 std::optional<QByteArray> FileManager::contentsOfRegularFile(const QString& path, qint64 maxSize)
 {
-    // Non-blocking, so that opening a pipe whose writer never comes cannot hang us.
-    const std::optional<QByteArray> native = nativePath(path);
-    const int descriptor = native ? ::open(native->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (descriptor < 0)
+    const RegularFile file(path);
+    if (!file.isOpen() || file.size() > maxSize)
         return std::nullopt;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxSize) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    // One byte more than the size, to notice a file that grew since the stat.
-    const qint64 expected = info.st_size;
-    QByteArray data(expected + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < data.size()) {
-        const ssize_t count = ::read(descriptor, data.data() + filled, static_cast<size_t>(data.size() - filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        filled += count;
-    }
-    ::close(descriptor);
-    if (filled > expected)
-        return std::nullopt;
-    data.truncate(filled);
-    return data;
+    return file.readAll();
 }

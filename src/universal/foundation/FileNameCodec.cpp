@@ -143,6 +143,14 @@ QByteArray FileNameCodec::encode(const QString& text)
     return bytes;
 }
 
+std::optional<QByteArray> FileNameCodec::systemPath(const QString& path)
+{
+    QByteArray bytes = encode(path);
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    return bytes;
+}
+
 QString FileNameCodec::displayText(const QString& text)
 {
     if (!holdsSurrogate(text))

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // File names as the file system has them, carried in QString.
 //
 // A Unix file name is bytes, not text: a name that is not valid UTF-8 must
@@ -24,6 +26,9 @@ public:
     // The inverse of decode(): the exact bytes again. Other lone surrogates,
     // which decode() never makes, become the replacement character.
     static QByteArray encode(const QString& text);
+    // The bytes the system calls take; absent for a text holding U+0000,
+    // which would otherwise name a shorter path than the one asked for.
+    static std::optional<QByteArray> systemPath(const QString& path);
 
     // The text as shown to people: every lone surrogate (an undecodable byte) becomes U+FFFD.
     static QString displayText(const QString& text);

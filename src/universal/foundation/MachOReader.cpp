@@ -1,10 +1,13 @@
 #include "MachOReader.h"
 
-#include "FileManager.h"
+#include "RegularFile.h"
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -59,11 +62,6 @@ public:
     uint64_t size() const { return m_size; }
 
     bool contains(uint64_t offset, uint64_t length) const { return offset <= m_size && length <= m_size - offset; }
-
-    Bytes window(uint64_t offset, uint64_t length, bool bigEndian) const
-    {
-        return Bytes(m_data, m_offset + offset, length, bigEndian);
-    }
 
     std::optional<uint32_t> u32(uint64_t offset) const
     {
@@ -120,6 +118,36 @@ private:
 using Section = MachOReader::Section;
 using Status = MachOReader::Status;
 
+// Where the thin image starts in the file; a universal file's table of them
+// fits in this many bytes.
+constexpr uint64_t kUniversalTableSize = 8 + uint64_t(MachOReader::kMaximumArchitectures) * 32;
+constexpr uint64_t kThinHeaderSize = 32;
+
+// The file the reader looks into: its size, and exact reads of parts of it.
+class Source {
+public:
+    using Reader = std::function<std::optional<QByteArray>(uint64_t offset, uint64_t length)>;
+
+    Source(uint64_t size, Reader reader)
+        : m_size(size)
+        , m_reader(std::move(reader))
+    {
+    }
+
+    uint64_t size() const { return m_size; }
+    // The bytes from offset, at most length of them (fewer at the end); absent when the read fails.
+    std::optional<QByteArray> readUpTo(uint64_t offset, uint64_t length) const
+    {
+        if (offset > m_size)
+            return std::nullopt;
+        return m_reader(offset, std::min(length, m_size - offset));
+    }
+
+private:
+    uint64_t m_size;
+    Reader m_reader;
+};
+
 Section malformed()
 {
     return {Status::Malformed, {}};
@@ -131,33 +159,47 @@ bool isZeroFill(uint32_t flags)
     return type == kZeroFill || type == kGigabyteZeroFill || type == kThreadLocalZeroFill;
 }
 
-// The named section among the sections of one segment command at offset.
-std::optional<Section> sectionInSegment(const Bytes& image, const Layout& layout, uint64_t offset, uint64_t commandSize,
-                                        const QByteArray& segmentName, const QByteArray& sectionName)
+// Where a section's contents lie in its image.
+struct Extent {
+    uint64_t offset;
+    uint64_t size;
+};
+
+// The named section among the sections of one segment command at offset;
+// Malformed as a failed Extent, absent when the segment does not have it.
+std::optional<std::optional<Extent>> sectionInSegment(const Bytes& commands, uint64_t imageSize, const Layout& layout,
+                                                      uint64_t offset, uint64_t commandSize,
+                                                      const QByteArray& segmentName, const QByteArray& sectionName)
 {
+    using Found = std::optional<Extent>;
     if (commandSize < layout.segmentSize)
-        return malformed();
-    const std::optional<uint32_t> count = image.u32(offset + layout.sectionCountOffset);
+        return Found();
+    const std::optional<uint32_t> count = commands.u32(offset + layout.sectionCountOffset);
     if (!count || *count > (commandSize - layout.segmentSize) / layout.sectionSize)
-        return malformed();
+        return Found();
     for (uint64_t index = 0; index < *count; ++index) {
         const uint64_t section = offset + layout.segmentSize + index * layout.sectionSize;
-        if (image.name(section) != sectionName || image.name(section + kNameSize) != segmentName)
+        if (commands.name(section) != sectionName || commands.name(section + kNameSize) != segmentName)
             continue;
-        const std::optional<uint64_t> size = image.word(section + layout.sectionSizeOffset, layout.is64);
-        const std::optional<uint32_t> fileOffset = image.u32(section + layout.sectionFileOffsetOffset);
-        const std::optional<uint32_t> flags = image.u32(section + layout.sectionFlagsOffset);
-        if (!size || !fileOffset || !flags || isZeroFill(*flags) || !image.contains(*fileOffset, *size))
-            return malformed();
-        return Section{Status::Found, image.bytes(*fileOffset, *size)};
+        const std::optional<uint64_t> size = commands.word(section + layout.sectionSizeOffset, layout.is64);
+        const std::optional<uint32_t> fileOffset = commands.u32(section + layout.sectionFileOffsetOffset);
+        const std::optional<uint32_t> flags = commands.u32(section + layout.sectionFlagsOffset);
+        if (!size || !fileOffset || !flags || isZeroFill(*flags) || *fileOffset > imageSize
+            || *size > imageSize - *fileOffset || *size > MachOReader::kMaximumSectionSize)
+            return Found();
+        return Found(Extent{*fileOffset, *size});
     }
     return std::nullopt;
 }
 
-Section sectionInImage(const Bytes& file, uint64_t offset, uint64_t size, const QByteArray& segmentName,
+// One thin image at offset: its header and load commands are read, then only the section itself.
+Section sectionInImage(const Source& file, uint64_t offset, uint64_t size, const QByteArray& segmentName,
                        const QByteArray& sectionName)
 {
-    const std::optional<uint32_t> magic = file.window(offset, size, false).u32(0);
+    const std::optional<QByteArray> header = file.readUpTo(offset, std::min(size, kThinHeaderSize));
+    if (!header)
+        return malformed();
+    const std::optional<uint32_t> magic = Bytes(*header, 0, uint64_t(header->size()), false).u32(0);
     if (!magic)
         return malformed();
     const bool bigEndian = *magic == kSwappedMagic || *magic == kSwappedMagic64;
@@ -165,44 +207,56 @@ Section sectionInImage(const Bytes& file, uint64_t offset, uint64_t size, const 
     if (!is64 && *magic != kMagic && *magic != kSwappedMagic)
         return malformed();
     const Layout& layout = is64 ? kLayout64 : kLayout32;
-    const Bytes image = file.window(offset, size, bigEndian);
+    const Bytes headerBytes(*header, 0, uint64_t(header->size()), bigEndian);
 
-    const std::optional<uint32_t> commandCount = image.u32(16);
-    const std::optional<uint32_t> commandsSize = image.u32(20);
-    if (!commandCount || !commandsSize || !image.contains(layout.headerSize, *commandsSize)
-        || *commandCount > MachOReader::kMaximumLoadCommands || *commandCount > *commandsSize / kLoadCommandHeaderSize)
+    const std::optional<uint32_t> commandCount = headerBytes.u32(16);
+    const std::optional<uint32_t> commandsSize = headerBytes.u32(20);
+    if (!commandCount || !commandsSize || layout.headerSize > size || *commandsSize > size - layout.headerSize
+        || *commandsSize > MachOReader::kMaximumCommandsSize || *commandCount > MachOReader::kMaximumLoadCommands
+        || *commandCount > *commandsSize / kLoadCommandHeaderSize)
         return malformed();
-
     const uint64_t end = layout.headerSize + *commandsSize;
+    const std::optional<QByteArray> commandBytes = file.readUpTo(offset, end);
+    if (!commandBytes || uint64_t(commandBytes->size()) != end)
+        return malformed();
+    const Bytes commands(*commandBytes, 0, end, bigEndian);
+
     uint64_t command = layout.headerSize;
     for (uint32_t index = 0; index < *commandCount; ++index) {
-        const std::optional<uint32_t> kind = end - command >= kLoadCommandHeaderSize ? image.u32(command) : std::nullopt;
-        const std::optional<uint32_t> commandSize = image.u32(command + 4);
+        const std::optional<uint32_t> kind = end - command >= kLoadCommandHeaderSize ? commands.u32(command) : std::nullopt;
+        const std::optional<uint32_t> commandSize = commands.u32(command + 4);
         if (!kind || !commandSize || *commandSize < kLoadCommandHeaderSize || *commandSize > end - command)
             return malformed();
         if (*kind == (is64 ? kSegmentCommand64 : kSegmentCommand)) {
-            if (std::optional<Section> found =
-                    sectionInSegment(image, layout, command, *commandSize, segmentName, sectionName))
-                return *found;
+            if (const auto found =
+                    sectionInSegment(commands, size, layout, command, *commandSize, segmentName, sectionName)) {
+                if (!*found)
+                    return malformed();
+                const std::optional<QByteArray> bytes = file.readUpTo(offset + (*found)->offset, (*found)->size);
+                if (!bytes || uint64_t(bytes->size()) != (*found)->size)
+                    return malformed();
+                return Section{Status::Found, *bytes};
+            }
         }
         command += *commandSize;
     }
     return {Status::NoSection, {}};
 }
 
-Section sectionInUniversal(const Bytes& file, bool is64, const QByteArray& segmentName, const QByteArray& sectionName)
+Section sectionInUniversal(const Source& file, const Bytes& table, bool is64, const QByteArray& segmentName,
+                           const QByteArray& sectionName)
 {
     const uint64_t entrySize = is64 ? 32 : 20;
-    const std::optional<uint32_t> count = file.u32(4);
-    if (!count || *count == 0 || *count > MachOReader::kMaximumArchitectures || !file.contains(8, *count * entrySize))
+    const std::optional<uint32_t> count = table.u32(4);
+    if (!count || *count == 0 || *count > MachOReader::kMaximumArchitectures || !table.contains(8, *count * entrySize))
         return malformed();
     bool sawMalformed = false;
     for (uint64_t index = 0; index < *count; ++index) {
         const uint64_t entry = 8 + index * entrySize;
-        const std::optional<uint64_t> offset = file.word(entry + 8, is64);
-        const std::optional<uint64_t> size = file.word(entry + (is64 ? 16 : 12), is64);
+        const std::optional<uint64_t> offset = table.word(entry + 8, is64);
+        const std::optional<uint64_t> size = table.word(entry + (is64 ? 16 : 12), is64);
         // An image is thin: a universal header inside one is malformed by its magic.
-        const Section section = offset && size && file.contains(*offset, *size)
+        const Section section = offset && size && *offset <= file.size() && *size <= file.size() - *offset
             ? sectionInImage(file, *offset, *size, segmentName, sectionName)
             : malformed();
         if (section.status == Status::Found)
@@ -212,23 +266,37 @@ Section sectionInUniversal(const Bytes& file, bool is64, const QByteArray& segme
     return {sawMalformed ? Status::Malformed : Status::NoSection, {}};
 }
 
+Section sectionInSource(const Source& file, const QByteArray& segmentName, const QByteArray& sectionName)
+{
+    const std::optional<QByteArray> head = file.readUpTo(0, kUniversalTableSize);
+    if (!head)
+        return malformed();
+    const Bytes table(*head, 0, uint64_t(head->size()), true);
+    const std::optional<uint32_t> magic = table.u32(0);
+    if (magic == kFatMagic || magic == kFatMagic64)
+        return sectionInUniversal(file, table, magic == kFatMagic64, segmentName, sectionName);
+    return sectionInImage(file, 0, file.size(), segmentName, sectionName);
+}
+
 }
 
 MachOReader::Section MachOReader::sectionInData(const QByteArray& data, const QByteArray& segmentName,
                                                 const QByteArray& sectionName)
 {
-    const Bytes file(data, 0, uint64_t(data.size()), true);
-    const std::optional<uint32_t> magic = file.u32(0);
-    if (magic == kFatMagic || magic == kFatMagic64)
-        return sectionInUniversal(file, magic == kFatMagic64, segmentName, sectionName);
-    return sectionInImage(file, 0, file.size(), segmentName, sectionName);
+    const Source source(uint64_t(data.size()), [&data](uint64_t offset, uint64_t length) {
+        return std::optional<QByteArray>(data.mid(qsizetype(offset), qsizetype(length)));
+    });
+    return sectionInSource(source, segmentName, sectionName);
 }
 
 MachOReader::Section MachOReader::sectionInFile(const QString& path, const QByteArray& segmentName,
                                                 const QByteArray& sectionName)
 {
-    const std::optional<QByteArray> data = FileManager::contentsOfRegularFile(path, kMaximumFileSize);
-    if (!data)
+    const RegularFile file(path);
+    if (!file.isOpen())
         return malformed();
-    return sectionInData(*data, segmentName, sectionName);
+    const Source source(uint64_t(file.size()), [&file](uint64_t offset, uint64_t length) {
+        return file.read(qint64(offset), qint64(length));
+    });
+    return sectionInSource(source, segmentName, sectionName);
 }

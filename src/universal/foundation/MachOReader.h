@@ -28,8 +28,11 @@ public:
         QByteArray bytes;
     };
 
-    // Executables larger than this are not read.
-    static constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
+    // Only the headers, the load commands and the section itself are read,
+    // so an executable may be of any size; load commands and the section are
+    // bounded on their own.
+    static constexpr uint32_t kMaximumCommandsSize = 16 * 1024 * 1024;
+    static constexpr uint64_t kMaximumSectionSize = 16 * 1024 * 1024;
     // Images of a universal file and load commands of an image that are looked at, at most.
     static constexpr uint32_t kMaximumArchitectures = 64;
     static constexpr uint32_t kMaximumLoadCommands = 65536;
@@ -37,7 +40,7 @@ public:
     // The section of that segment ("__TEXT", "__entitlements"); in a universal
     // file the first image that has it answers.
     static Section sectionInData(const QByteArray& data, const QByteArray& segmentName, const QByteArray& sectionName);
-    // The same for a regular file read through the guarded read; Malformed for
-    // a missing, unreadable, special or too large file.
+    // The same for a regular file opened through the guarded open, reading
+    // only the parts it needs; Malformed for a missing, unreadable or special file.
     static Section sectionInFile(const QString& path, const QByteArray& segmentName, const QByteArray& sectionName);
 };

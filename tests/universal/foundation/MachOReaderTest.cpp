@@ -24,6 +24,15 @@ MachOReader::Section entitlementsIn(const QByteArray& file)
     return MachOReader::sectionInData(file, QByteArrayLiteral("__TEXT"), QByteArrayLiteral("__entitlements"));
 }
 
+// The same bytes written to a file and read from there, where only the parts the reader needs are read.
+MachOReader::Section entitlementsInFile(const QByteArray& file)
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("App"));
+    TestSupport::writeFile(path, file);
+    return MachOReader::sectionInFile(path, QByteArrayLiteral("__TEXT"), QByteArrayLiteral("__entitlements"));
+}
+
 QByteArray withEntitlements(Width width, ByteOrder order)
 {
     return MachOTestImage::thin(width, order,
@@ -47,9 +56,10 @@ TEST(MachOReader, FindsTheSectionInEveryImageKind)
         {"64-bit universal", MachOTestImage::universal(Width::Bits64, {other, withEntitlements(Width::Bits64, ByteOrder::Little)})},
     };
     for (const auto& row : cases) {
-        const MachOReader::Section section = entitlementsIn(row.file);
-        EXPECT_EQ(section.status, Status::Found) << row.name;
-        EXPECT_EQ(section.bytes, kEntitlements) << row.name;
+        for (const MachOReader::Section& section : {entitlementsIn(row.file), entitlementsInFile(row.file)}) {
+            EXPECT_EQ(section.status, Status::Found) << row.name;
+            EXPECT_EQ(section.bytes, kEntitlements) << row.name;
+        }
     }
 }
 
@@ -109,16 +119,20 @@ TEST(MachOReader, HostileHeadersAreMalformed)
         {"universal image size past the end", universalPatched(8 + 12, 0x7fffff00)},
         {"universal inside universal", nested},
     };
-    for (const auto& row : cases)
+    for (const auto& row : cases) {
         EXPECT_EQ(entitlementsIn(row.file).status, Status::Malformed) << row.name;
+        EXPECT_EQ(entitlementsInFile(row.file).status, Status::Malformed) << row.name;
+    }
 }
 
 TEST(MachOReader, EveryTruncationIsMalformed)
 {
     for (const QByteArray& file : {withEntitlements(Width::Bits32, ByteOrder::Big),
                                    MachOTestImage::universal(Width::Bits64, {withEntitlements(Width::Bits64, ByteOrder::Little)})}) {
-        for (qsizetype length = 0; length < file.size(); ++length)
+        for (qsizetype length = 0; length < file.size(); ++length) {
             EXPECT_EQ(entitlementsIn(file.left(length)).status, Status::Malformed) << length;
+            EXPECT_EQ(entitlementsInFile(file.left(length)).status, Status::Malformed) << length;
+        }
     }
 }
 
@@ -145,12 +159,41 @@ TEST(MachOReader, FilesGoThroughTheGuardedRead)
     // A pipe without a writer would block an ordinary open.
     const QString pipe = directory.filePath(QStringLiteral("Pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    const QString large = directory.filePath(QStringLiteral("Large"));
-    TestSupport::writeFile(large, withEntitlements(Width::Bits64, ByteOrder::Little));
-    ASSERT_EQ(::truncate(QFile::encodeName(large).constData(), MachOReader::kMaximumFileSize + 1), 0);
-    for (const QString& path : {pipe, large, directory.path(), directory.filePath(QStringLiteral("Missing"))})
+    for (const QString& path : {pipe, directory.path(), directory.filePath(QStringLiteral("Missing"))})
         EXPECT_EQ(MachOReader::sectionInFile(path, "__TEXT", "__entitlements").status, Status::Malformed)
             << path.toStdString();
+}
+
+TEST(MachOReader, ALargeExecutableIsLookedIntoNotReadWhole)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    // Far larger than any read the reader makes; sparse, so it costs no disk.
+    const qint64 size = qint64(4) * 1024 * 1024 * 1024;
+    const QString thin = directory.filePath(QStringLiteral("Thin"));
+    TestSupport::writeFile(thin, withEntitlements(Width::Bits64, ByteOrder::Little));
+    ASSERT_EQ(::truncate(QFile::encodeName(thin).constData(), size), 0);
+    // The section at the far end of a universal file's second image.
+    const QByteArray other = MachOTestImage::thin(Width::Bits64, ByteOrder::Little, {{QByteArrayLiteral("__text"), "x"}});
+    const QByteArray image = withEntitlements(Width::Bits64, ByteOrder::Little);
+    QByteArray universal = MachOTestImage::universal(Width::Bits64, {other, image});
+    const QString far = directory.filePath(QStringLiteral("Universal"));
+    TestSupport::writeFile(far, QByteArray());
+    {
+        QFile file(far);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const qint64 imageOffset = size - image.size() - (size - image.size()) % 16;
+        MachOTestImage::put64(universal, 8 + 32 + 8, uint64_t(imageOffset), ByteOrder::Big);
+        ASSERT_EQ(file.write(universal), universal.size());
+        ASSERT_TRUE(file.seek(imageOffset));
+        ASSERT_EQ(file.write(image), image.size());
+    }
+
+    for (const QString& path : {thin, far}) {
+        const MachOReader::Section section = MachOReader::sectionInFile(path, "__TEXT", "__entitlements");
+        EXPECT_EQ(section.status, Status::Found) << path.toStdString();
+        EXPECT_EQ(section.bytes, kEntitlements) << path.toStdString();
+    }
 }
 
 }

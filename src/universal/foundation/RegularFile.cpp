@@ -1,0 +1,68 @@
+#include "RegularFile.h"
+
+#include "FileNameCodec.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RegularFile::RegularFile(const QString& path)
+{
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
+    const int descriptor = native ? ::open(native->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (descriptor < 0)
+        return;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return;
+    }
+    m_descriptor = descriptor;
+    m_size = info.st_size;
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+std::optional<QByteArray> RegularFile::read(qint64 offset, qint64 length) const
+{
+    if (!isOpen() || offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
+        return std::nullopt;
+    QByteArray bytes = readUpTo(offset, length);
+    if (bytes.size() != length)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> RegularFile::readAll() const
+{
+    if (!isOpen())
+        return std::nullopt;
+    // One byte more than the size, to notice a file that grew since it was opened.
+    QByteArray bytes = readUpTo(0, m_size + 1);
+    if (bytes.size() != m_size)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray RegularFile::readUpTo(qint64 offset, qint64 length) const
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < length) {
+        const ssize_t count = ::pread(m_descriptor, bytes.data() + filled, static_cast<size_t>(length - filled),
+                                      static_cast<off_t>(offset + filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}

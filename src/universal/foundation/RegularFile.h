@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A regular file opened for reading, through the one guarded open: opened
+// non-blocking (a pipe whose writer never comes cannot hang us), and only
+// when it is a regular file. Reads take parts of it at given offsets, so a
+// large file can be looked into without reading all of it.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // Whether the path named a regular file that could be opened.
+    bool isOpen() const { return m_descriptor >= 0; }
+    // The size when it was opened.
+    qint64 size() const { return m_size; }
+
+    // Exactly length bytes from offset; absent when they are not all there.
+    std::optional<QByteArray> read(qint64 offset, qint64 length) const;
+    // The whole file; absent when it is no longer the size it had when opened.
+    std::optional<QByteArray> readAll() const;
+
+private:
+    // Up to length bytes from offset, fewer at the end of the file.
+    QByteArray readUpTo(qint64 offset, qint64 length) const;
+
+    int m_descriptor = -1;
+    qint64 m_size = 0;
+};
