@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class MQStatsDataSerie;
@@ -19,4 +20,11 @@ protected:
     MQStatsFunction() = default;
     MQStatsFunction(const MQStatsFunction&) = default;
     MQStatsFunction& operator=(const MQStatsFunction&) = default;
+
+    // The y of the point at or just below x in a series sorted by x: the first point's
+    // before it, the last point's beyond it. The search walks from the cursor, which is
+    // left on the bracket's lower index. Not a number for an empty series.
+    static double stepValueAt(const MQStatsDataSerie& serie, uint64_t& currentIndex, double x);
+    // The bracket's lower index as a start for the next search.
+    static int64_t searchStart(uint64_t currentIndex);
 };
