@@ -1,5 +1,6 @@
 #include "KeyedArchiver.h"
 #include "KeyedUnarchiver.h"
+#include "LogCapture.h"
 #include "MQNumberWithUnit.h"
 #include "MQStatsDataPointMulti.h"
 #include "MQStatsDataSerie.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -281,6 +283,85 @@ TEST(MQStatsDataSerieWithUnit, CommonUnitAndGlobalSystemConversions)
     const auto unitless = withUnit(nullptr, {{1, 1}});
     unitless->convertToGlobalSystem();
     EXPECT_FALSE(unitless->unit());
+}
+
+TEST(MQStatsDataSerieWithUnit, StatisticsCarryTheUnitsOver)
+{
+    using Wrapped = std::function<std::shared_ptr<MQStatsDataSerieWithUnit>(MQStatsDataSerieWithUnit&)>;
+    using Plain = std::function<std::shared_ptr<MQStatsDataSerie>(MQStatsDataSerie&)>;
+    struct Case {
+        const char* name;
+        Wrapped withUnits;
+        Plain plain;
+        bool keepsXUnit;
+    };
+    const auto other = serieOf({{0, 1}, {1, 0}, {2, 3}, {3, 1e-9}, {4, 2}});
+    const Case cases[] = {
+        {"movingAverage", [](auto& s) { return s.movingAverage(2); }, [](auto& s) { return s.movingAverage(2); }, true},
+        {"histogramWith", [](auto& s) { return s.histogramWith(3); }, [](auto& s) { return s.histogramWith(3); }, false},
+        {"summedBy",
+         [](auto& s) { return s.summedBy(2); },
+         [](auto& s) { return s.summedSerieByUnit(2, 0); },
+         true},
+        {"filledForUnit",
+         [](auto& s) { return s.filledForUnit(2); },
+         [](auto& s) { return s.filledSerieForUnit(2, 0); },
+         true},
+        {"cumulative", [](auto& s) { return s.cumulative(); }, [](auto& s) { return s.cumulativeValue(); }, true},
+        {"filterForNonZeroIn",
+         [other](auto& s) { return s.filterForNonZeroIn(*other); },
+         [other](auto& s) { return s.filterForNonZeroIn(*other); },
+         false},
+    };
+    const Pairs points{{4, 8}, {0, 1}, {1, 4}, {2, 2}, {3, 6}, {5, 3}};
+    for (const Case& c : cases) {
+        const auto serie = withUnit("kph", points);
+        serie->setXUnit(unit("second"));
+        const auto result = c.withUnits(*serie);
+        ASSERT_TRUE(result) << c.name;
+        const auto expected = c.plain(*serieOf(points));
+        ASSERT_TRUE(expected) << c.name;
+        EXPECT_GT(result->count(), 0) << c.name;
+        EXPECT_EQ(pairsOf(*result->serie()), pairsOf(*expected)) << c.name;
+        EXPECT_EQ(result->unit(), unit("kph")) << c.name;
+        EXPECT_EQ(keyOf(result->xUnit()), c.keepsXUnit ? u"second"_s : u"none"_s) << c.name;
+    }
+
+    // Where the statistic answers nothing, so does the series with unit.
+    EXPECT_FALSE(withUnit("kph", points)->histogramWith(0));
+    EXPECT_FALSE(withUnit("kph", {{0, 1}})->summedBy(2));
+    EXPECT_FALSE(withUnit("kph", {{0, 1}})->filledForUnit(2));
+}
+
+TEST(MQStatsDataSerieWithUnit, BucketsAreTakenInTheSeriesUnit)
+{
+    // Speeds in km/h over seconds; bands from 0 and from 18 km/h (5 m/s).
+    const auto speeds = withUnit("kph", {{0, 10}, {10, 20}, {30, 10}, {40, 0}});
+    struct Case {
+        const char* name;
+        std::shared_ptr<MQStatsDataSerieWithUnit> buckets;
+        Pairs expected;
+    };
+    const Case cases[] = {
+        {"the same unit", withUnit("kph", {{0, 0}, {1, 18}}), {{0, 20}, {1, 20}}},
+        {"a convertible unit", withUnit("mps", {{0, 0}, {1, 5}}), {{0, 20}, {1, 20}}},
+        {"an inconvertible unit", withUnit("meter", {{0, 0}, {1, 5}}), {}},
+        {"no unit", withUnit(nullptr, {{0, 0}, {1, 5}}), {}},
+    };
+    for (const Case& c : cases) {
+        const auto buckets = speeds->bucketWith(*c.buckets);
+        ASSERT_TRUE(buckets) << c.name;
+        expectNear(pairsOf(*buckets->serie()), c.expected, c.name);
+        EXPECT_EQ(buckets->unit(), unit("kph")) << c.name;
+        EXPECT_EQ(buckets->xUnit(), unit("kph")) << c.name;
+    }
+    const auto mps = withUnit("mps", {{0, 0}, {1, 5}});
+    speeds->bucketWith(*mps);
+    EXPECT_EQ(pairsOf(*mps->serie()), (Pairs{{0, 0}, {1, 5}}));
+    EXPECT_EQ(keyOf(mps->unit()), u"mps"_s);
+
+    const LogCapture log;
+    EXPECT_FALSE(speeds->bucketWith(*withUnit("kph", {{0, 18}, {1, 0}})));
 }
 
 TEST(MQStatsDataSerieWithUnit, ReduceToCommonRangeConvertsBothFirst)
