@@ -7,6 +7,7 @@
 #include "MQUnit.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -101,7 +102,11 @@ void MQStatsDataSerieWithUnit::convertToUnit(const std::shared_ptr<MQUnit>& unit
         return;
     double lastY = 0;
     double lastX = 0;
+    std::unordered_set<const MQStatsDataPoint*> converted;
     for (const std::shared_ptr<MQStatsDataPoint>& point : *m_serie) {
+        // A point the list holds twice is still one value in one unit.
+        if (!converted.insert(point.get()).second)
+            continue;
         if (convertY)
             point->setY_data(finiteOrLast(unit->convertDoubleFromUnit(point->y_data(), m_unit), lastY));
         if (convertX)

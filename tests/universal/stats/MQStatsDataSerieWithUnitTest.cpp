@@ -117,6 +117,13 @@ TEST(MQStatsDataSerieWithUnit, ConvertsInPlaceThroughTheSharedPoints)
     EXPECT_EQ(keyOf(speeds->unit()), u"mps"_s);
     expectNear(pairsOf(*sharing), {{0, 10}, {1, 20}}, "a series sharing the points");
 
+    const auto twice = MQStatsDataSerieWithUnit::dataSerieWithUnit(unit("kph"), std::make_shared<MQStatsDataSerie>());
+    const auto point = MQStatsDataPoint::dataPointWithX(0, 36);
+    twice->serie()->addDataPoint(point);
+    twice->serie()->addDataPoint(point);
+    twice->convertToUnit(unit("mps"));
+    EXPECT_NEAR(point->y_data(), 10, 1e-9) << "a point held twice converts once";
+
     speeds->convertToUnit(unit("second"));
     expectNear(pairsOf(*speeds->serie()), {{0, 10}, {1, 20}}, "not convertible");
     EXPECT_EQ(keyOf(speeds->unit()), u"mps"_s);
