@@ -31,14 +31,15 @@ std::shared_ptr<MQStatsDataSerie> copySortedByX(const MQStatsDataPoints& points)
     return copy;
 }
 
-// Taken as offsets from the first value, so that equal values give exactly
-// their value and a large common part costs no digits.
+// Taken as offsets from the first value (when it is finite), so that equal
+// values give exactly their value and a large common part costs no digits.
 double meanOf(const std::vector<double>& values)
 {
+    const double origin = std::isfinite(values.front()) ? values.front() : 0;
     MQStatsCompensatedSum offsets;
     for (double value : values)
-        offsets.add(value - values.front());
-    return values.front() + offsets.value() / static_cast<double>(values.size());
+        offsets.add(value - origin);
+    return origin + offsets.value() / static_cast<double>(values.size());
 }
 
 // Σ(a − meanA)(b − meanB), less the part that the rounding of the means left
@@ -263,6 +264,11 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingAverageOrSumOf(const M
     for (const std::shared_ptr<MQStatsDataPoint>& point : sorted->m_dataPoints) {
         const double high = point->x_data() - offset;
         const double low = high - unit;
+        // Bounds that are not numbers enclose nothing (and come last in x order).
+        if (std::isnan(low)) {
+            result->addDataPointWithX(point->x_data(), 0);
+            continue;
+        }
         // Joining first and leaving second keeps the window right when a step
         // of this series jumps past the whole previous window.
         while (back < others.size() && others[back]->x_data() <= high)

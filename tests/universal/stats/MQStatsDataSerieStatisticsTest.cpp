@@ -193,7 +193,9 @@ TEST(MQStatsDataSerieStatistics, SumAverageAndStandardDeviation)
     }
     EXPECT_FALSE(serieOf({{0, 1}})->standardDeviation());
     EXPECT_FALSE(MQStatsDataSerie().standardDeviation());
-    EXPECT_TRUE(std::isnan(serieOf({{0, 1}, {1, kNaN}})->standardDeviation()->dataPointAtIndex(1)->y_data()));
+    for (const Pairs& holed : {Pairs{{0, 1}, {1, kNaN}}, Pairs{{0, kInf}, {1, 1}}, Pairs{{0, 1}, {1, kInf}}})
+        EXPECT_TRUE(std::isnan(serieOf(holed)->standardDeviation()->dataPointAtIndex(1)->y_data()));
+    EXPECT_EQ(serieOf({{0, kInf}, {1, 1}})->standardDeviation()->dataPointAtIndex(0)->y_data(), kInf);
 
     EXPECT_EQ(pairsOf(*serieOf({{0, 3}, {1, 7}})->normalizedSerie(5, 2)), (Pairs{{0, -1}, {1, 1}}));
 }
@@ -388,6 +390,13 @@ TEST(MQStatsDataSerieStatistics, WindowOverAnotherSerie)
     EXPECT_EQ(pairsOf(*serie->movingAverageOrSumOf(MQStatsDataSerie(), 10, 0, true)),
               (Pairs{{10, 0}, {20, 0}, {30, 0}}));
     EXPECT_EQ(MQStatsDataSerie().movingAverageOrSumOf(*other, 10, 0, true)->count(), 0);
+    // A bound that is not a number encloses nothing.
+    EXPECT_EQ(pairsOf(*serie->movingAverageOrSumOf(*other, kNaN, 0, false)), (Pairs{{10, 0}, {20, 0}, {30, 0}}));
+    const auto holed = serieOf({{kNaN, 0}, {20, 0}});
+    const Pairs windows = pairsOf(*holed->movingAverageOrSumOf(*other, 10, 0, false));
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0], (std::pair<double, double>{20, 28}));
+    EXPECT_EQ(windows[1].second, 0);
 }
 
 // Every moving window against a plain loop that sums each window again, on
