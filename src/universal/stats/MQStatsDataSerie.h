@@ -1,0 +1,160 @@
+#pragma once
+
+#include "MQStatsDataPoint.h"
+#include "MQStatsIndexBracket.h"
+#include "MQStatsRange.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+class GregorianCalendar;
+class KeyedArchiver;
+class KeyedUnarchiver;
+class MQStatsLinearFunction;
+
+// An ordered list of (x, y) points, with x a time stamp (seconds since
+// 2001-01-01 00:00:00 UTC) or any other abscissa, and the analyses made on
+// it. Points are held by reference: series made from another series' points
+// (sorted copies, selections, trims) share them, and computed values always
+// live in new points. Operations that answer a series answer a new one and
+// leave the receiver's list alone, except the sorts, the additions, the
+// in-place reductions and the resampling operations, which sort the receiver
+// by x first. "Nothing" is a null pointer.
+//
+// No locks: a series and its points are used from one thread at a time.
+class MQStatsDataSerie {
+public:
+    // Operation codes of operate.
+    static constexpr int kOperateSum = 0;
+    static constexpr int kOperateMax = 1;
+    static constexpr int kOperateMin = 2;
+    static constexpr int kOperateProduct = 3;
+    // Selectors of movingBestByUnitOf.
+    static constexpr int32_t kSelectMax = 0;
+    static constexpr int32_t kSelectMin = 1;
+    // Resampling never makes more buckets than this.
+    static constexpr uint64_t kMaxBuckets = 28800;
+
+    MQStatsDataSerie();
+    // One point per date and value, for as long as both lists have one.
+    MQStatsDataSerie(const QList<double>& dates, const QList<double>& values);
+
+    static std::shared_ptr<MQStatsDataSerie> dataSerieWithPoints(const MQStatsDataPoints& points);
+    // The pairs (element 2k, element 2k + 1); an odd last number is ignored.
+    static std::shared_ptr<MQStatsDataSerie> dataSerieWithArrayOfDouble(const QList<double>& numbers);
+
+    // The archive form: "version" 1 and "dataPoints", each point of its own kind.
+    // Nothing when the archive is damaged.
+    static std::shared_ptr<MQStatsDataSerie> dataSerieWithCoder(const KeyedUnarchiver& coder);
+    void encodeWithCoder(KeyedArchiver& coder) const;
+
+    // Each appends one point at the end, without sorting.
+    void addDataPointWithDate(double date, double value);
+    void addDataPointWithDate(double date, std::optional<double> since, double value);
+    void addDataPointWithX(double x, double y);
+    void addDataPointWithX(double x, double y, double z);
+    void addDataPointNoValueWithX(double x);
+    void addDataPoint(const std::shared_ptr<MQStatsDataPoint>& point);
+    void removeAllPoints();
+
+    // In place; the order of points with equal keys is not specified.
+    void sortByDate();
+    void sortByX();
+    void sortByReverseDate();
+    void sortByValue();
+
+    qsizetype count() const { return m_dataPoints.size(); }
+    // index must be below count().
+    const std::shared_ptr<MQStatsDataPoint>& dataPointAtIndex(qsizetype index) const;
+    const MQStatsDataPoints& dataPoints() const { return m_dataPoints; }
+    void setDataPoints(const MQStatsDataPoints& points);
+    MQStatsDataPoints::const_iterator begin() const { return m_dataPoints.cbegin(); }
+    MQStatsDataPoints::const_iterator end() const { return m_dataPoints.cend(); }
+
+    // All zero for an empty series.
+    MQStatsRange range() const;
+    // The first point with the greatest (smallest) y; nothing when empty.
+    std::shared_ptr<MQStatsDataPoint> max() const;
+    std::shared_ptr<MQStatsDataPoint> min() const;
+    // The neighbours of x in a series sorted by x, searched by walking from a start index.
+    MQStatsIndexBracket indexForXVal(double x, int64_t from) const;
+    bool isEqualToSerie(const MQStatsDataSerie& other) const;
+    // This series' point i wherever the other series' point i is not zero.
+    std::shared_ptr<MQStatsDataSerie> filterForNonZeroIn(const MQStatsDataSerie& other) const;
+
+    QString description() const;
+    QString descriptionAllPoints() const;
+    QString descriptionWithDate() const;
+    QString asCSVString(bool withDates) const;
+
+    // Merges two series sorted by x point by point (codes kOperate...).
+    std::shared_ptr<MQStatsDataSerie> operate(int code, const MQStatsDataSerie& other) const;
+    // Both keep only their points inside the x interval the two have in common.
+    static void reduceToCommonInterval(const std::shared_ptr<MQStatsDataSerie>& first,
+                                       const std::shared_ptr<MQStatsDataSerie>& second);
+    // Both keep only the points whose x the other also has, sorted by x.
+    static void reduceToCommonRange(const std::shared_ptr<MQStatsDataSerie>& first,
+                                    const std::shared_ptr<MQStatsDataSerie>& second);
+
+    // Summary statistics; each answers new points dated at the first point's x.
+    std::shared_ptr<MQStatsDataSerie> sum() const;
+    std::shared_ptr<MQStatsDataSerie> average() const;
+    std::shared_ptr<MQStatsDataSerie> sumAndDivideByCount(bool divide) const;
+    // (x, mean) then (x, sample standard deviation); nothing below two points.
+    std::shared_ptr<MQStatsDataSerie> standardDeviation() const;
+    std::shared_ptr<MQStatsDataSerie> normalizedSerie(double mean, double std) const;
+    // (x, area), (x, total x), (x, peak); nothing below three points.
+    std::shared_ptr<MQStatsDataSerie> areaForMaxDx(double maxDx) const;
+    std::shared_ptr<MQStatsDataSerie> quantiles(uint64_t count) const;
+    std::shared_ptr<MQStatsDataSerie> histogramWith(uint64_t bins);
+
+    // Moving windows.
+    std::shared_ptr<MQStatsDataSerie> movingAverage(uint64_t numberOfPoints) const;
+    std::shared_ptr<MQStatsDataSerie> movingAverageOrSumForUnit(double unit, bool average) const;
+    std::shared_ptr<MQStatsDataSerie> movingAverageForUnit(double unit) const;
+    std::shared_ptr<MQStatsDataSerie> movingSumForUnit(double unit) const;
+    std::shared_ptr<MQStatsDataSerie> movingAverageOrSumOf(const MQStatsDataSerie& other, double unit, double offset,
+                                                           bool average) const;
+
+    // Counts and bands.
+    std::shared_ptr<MQStatsDataSerie> countByXInterval(double interval, double xMax) const;
+    // How much x each band of the bucket series (label x, threshold y) received; nothing for
+    // a bucket series that decreases.
+    std::shared_ptr<MQStatsDataSerie> bucketWith(const MQStatsDataSerie& buckets) const;
+    std::shared_ptr<MQStatsDataSerie> cumulativeValue() const;
+    std::shared_ptr<MQStatsDataSerie> xyCumulativeValue() const;
+
+    // Calendar periods (unit codes year 4, month 8, week of year 8192); keys are period starts.
+    std::optional<QMap<double, std::shared_ptr<MQStatsDataSerie>>> xyCumulativeRescaledByCalendarUnit(
+        uint64_t calendarUnit, const MQStatsDataSerie& timeSerie,
+        const std::shared_ptr<GregorianCalendar>& calendar) const;
+    QMap<double, std::shared_ptr<MQStatsDataSerie>> rescaleWithinCalendarUnit(
+        uint64_t calendarUnit, bool merged, std::optional<double> referenceDate,
+        const std::shared_ptr<GregorianCalendar>& calendar) const;
+    // "sum", "count", "average", "max", "min" and "std", one point per period.
+    QMap<QString, std::shared_ptr<MQStatsDataSerie>> aggregatedStatsByCalendarUnit(
+        uint64_t calendarUnit, std::optional<double> referenceDate,
+        const std::shared_ptr<GregorianCalendar>& calendar) const;
+
+    // Resampling onto buckets of a fixed x width from the first point's x, the
+    // series read as a step function. fill adds into the buckets it is given
+    // (the caller zeroes them) and expects the series sorted by x.
+    void fill(std::span<double> into, double unit, int32_t fillMethod) const;
+    std::shared_ptr<MQStatsDataSerie> filledSerieForUnit(double unit, int32_t fillMethod);
+    std::shared_ptr<MQStatsDataSerie> summedSerieByUnit(double unit, int32_t fillMethod);
+    // For every window length, the best mean of that many consecutive buckets, as
+    // multi points (x the window's length, y its mean, z where it starts).
+    std::shared_ptr<MQStatsDataSerie> movingBestByUnitOf(double unit, int32_t fillMethod, int32_t select);
+
+    // The least-squares line through the finite points; nothing when empty.
+    std::shared_ptr<MQStatsLinearFunction> regression() const;
+
+private:
+    MQStatsDataPoints m_dataPoints;
+};
