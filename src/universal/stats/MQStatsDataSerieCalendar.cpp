@@ -4,6 +4,7 @@
 
 #include "MQStatsDataSerie.h"
 
+#include "MQStatsCompensatedSum.h"
 #include "MQStatsDateBuckets.h"
 
 #include "DXLCLLogFile.h"
@@ -45,7 +46,7 @@ public:
 
     void add(double y)
     {
-        m_sum += y;
+        m_sum.add(y);
         m_count += 1;
         const double shifted = y - m_shift;
         const double delta = shifted - m_shiftedMean;
@@ -58,9 +59,9 @@ public:
     // One point per statistic, dated at the period start; one value gives a std of 0 / 0.
     void appendTo(QMap<QString, std::shared_ptr<MQStatsDataSerie>>& results) const
     {
-        results[QStringLiteral("sum")]->addDataPointWithX(m_start, m_sum);
+        results[QStringLiteral("sum")]->addDataPointWithX(m_start, m_sum.value());
         results[QStringLiteral("count")]->addDataPointWithX(m_start, m_count);
-        results[QStringLiteral("average")]->addDataPointWithX(m_start, m_sum / m_count);
+        results[QStringLiteral("average")]->addDataPointWithX(m_start, m_sum.value() / m_count);
         results[QStringLiteral("max")]->addDataPointWithX(m_start, m_max);
         results[QStringLiteral("min")]->addDataPointWithX(m_start, m_min);
         results[QStringLiteral("std")]->addDataPointWithX(m_start, std::sqrt(m_squaredDeviations / (m_count - 1)));
@@ -69,7 +70,7 @@ public:
 private:
     double m_start;
     double m_shift;
-    double m_sum = 0;
+    MQStatsCompensatedSum m_sum;
     double m_count = 0;
     double m_shiftedMean = 0;
     double m_squaredDeviations = 0;
