@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString kUtc = QStringLiteral("UTC");
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
 
 std::shared_ptr<DateFormatter> patternFormatter(const QString& pattern, const QString& locale = {},
@@ -29,13 +28,13 @@ const DateFormatter& compactMinuteFormatter()
 
 const DateFormatter& compactMinuteUtcFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"), {}, kUtc);
+    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"), {}, QStringLiteral("UTC"));
     return *formatter;
 }
 
 const DateFormatter& compactSecondUtcFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmmss"), {}, kUtc);
+    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmmss"), {}, QStringLiteral("UTC"));
     return *formatter;
 }
 
@@ -65,14 +64,17 @@ const DateFormatter& shortTimeFormatter()
     return *formatter;
 }
 
-const QString kStravaPattern = QStringLiteral("yyyy'-'MM'-'dd'T'HH':'mm':'ssX");
+QString stravaPattern()
+{
+    return QStringLiteral("yyyy'-'MM'-'dd'T'HH':'mm':'ssX");
+}
 
 }
 
 std::shared_ptr<DateFormatter> NSDateDXHelper::rfc3339DateFormatter()
 {
     static const auto formatter = patternFormatter(QStringLiteral("yyyy'-'MM'-'dd'T'HH':'mm':'ss'.000Z'"),
-                                                   QStringLiteral("en_US_POSIX"), kUtc);
+                                                   QStringLiteral("en_US_POSIX"), QStringLiteral("UTC"));
     return formatter;
 }
 
@@ -84,13 +86,13 @@ std::shared_ptr<DateFormatter> NSDateDXHelper::babolatDateFormatter()
 
 std::shared_ptr<DateFormatter> NSDateDXHelper::stravaDateFormatter()
 {
-    static const auto formatter = patternFormatter(kStravaPattern);
+    static const auto formatter = patternFormatter(stravaPattern());
     return formatter;
 }
 
 std::shared_ptr<DateFormatter> NSDateDXHelper::sportTracksDateFormatter()
 {
-    static const auto formatter = patternFormatter(kStravaPattern);
+    static const auto formatter = patternFormatter(stravaPattern());
     return formatter;
 }
 
