@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
+const QString kPosixLocale = QStringLiteral("en_US_POSIX");
 
 std::shared_ptr<DateFormatter> patternFormatter(const QString& pattern, const QString& locale = {},
                                                 const QString& timeZone = {})
@@ -20,27 +21,29 @@ std::shared_ptr<DateFormatter> patternFormatter(const QString& pattern, const QS
 }
 
 // Function-local statics: made once, even when several threads ask first at the same time.
+// The compact stamps are read by programs, not people: their digits are ASCII in every locale.
 const DateFormatter& compactMinuteFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"));
+    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"), kPosixLocale);
     return *formatter;
 }
 
 const DateFormatter& compactMinuteUtcFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"), {}, QStringLiteral("UTC"));
+    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmm"), kPosixLocale, QStringLiteral("UTC"));
     return *formatter;
 }
 
 const DateFormatter& compactSecondUtcFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMddHHmmss"), {}, QStringLiteral("UTC"));
+    static const auto formatter =
+        patternFormatter(QStringLiteral("yyyyMMddHHmmss"), kPosixLocale, QStringLiteral("UTC"));
     return *formatter;
 }
 
 const DateFormatter& compactDayFormatter()
 {
-    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMdd"));
+    static const auto formatter = patternFormatter(QStringLiteral("yyyyMMdd"), kPosixLocale);
     return *formatter;
 }
 
@@ -74,7 +77,7 @@ QString stravaPattern()
 std::shared_ptr<DateFormatter> NSDateDXHelper::rfc3339DateFormatter()
 {
     static const auto formatter = patternFormatter(QStringLiteral("yyyy'-'MM'-'dd'T'HH':'mm':'ss'.000Z'"),
-                                                   QStringLiteral("en_US_POSIX"), QStringLiteral("UTC"));
+                                                   kPosixLocale, QStringLiteral("UTC"));
     return formatter;
 }
 

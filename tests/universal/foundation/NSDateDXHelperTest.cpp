@@ -150,6 +150,21 @@ TEST(NSDateDXHelper, GmtTextsIgnoreTheUsersZoneWhileTheOthersFollowIt)
     EXPECT_NE(NSDateDXHelper::YYYYMMDD(date), inUtc.toString(QStringLiteral("yyyyMMdd")));
 }
 
+TEST(NSDateDXHelper, CompactStampsHaveAsciiDigitsInEveryLocale)
+{
+    // A locale with digits of its own, in force before and after the kept formatters are made.
+    DateDefaults::setLocaleIdentifier(QStringLiteral("ar_EG"));
+    const double date = utc(2021, 7, 7, 3, 5) + 9;
+    const QString stamps[] = {NSDateDXHelper::YYYYMMDDhhmm(date), NSDateDXHelper::YYYYMMDDhhmmGMT(date),
+                              NSDateDXHelper::YYYYMMDDhhmmssGMT(date), NSDateDXHelper::YYYYMMDD(date)};
+    DateDefaults::setLocaleIdentifier(DateTestSupport::kLocale);
+    for (const QString& stamp : stamps) {
+        ASSERT_FALSE(stamp.isEmpty());
+        for (const QChar digit : stamp)
+            EXPECT_TRUE(digit >= u'0' && digit <= u'9') << stamp.toStdString();
+    }
+}
+
 TEST(NSDateDXHelper, CalendarUnitLabels)
 {
     const double date = timeStamp(2021, 9, 30, 22);
