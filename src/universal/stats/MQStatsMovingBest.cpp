@@ -39,6 +39,8 @@ struct PrefixSums {
     std::vector<int32_t> down;
     // A window's mean is its sum / L * factor.
     double factor = 1;
+    // No value below zero, or none above: the prefix sums only grow in size.
+    bool oneSign = true;
 
     bool allFinite() const { return notANumber.empty(); }
 
@@ -69,12 +71,17 @@ PrefixSums prefixSumsOf(std::span<const double> values, double sign)
     PrefixSums sums;
     double largest = 0;
     bool finite = true;
+    bool negative = false;
+    bool positive = false;
     for (double value : values) {
         if (std::isfinite(value))
             largest = std::max(largest, std::fabs(value));
         else
             finite = false;
+        negative = negative || value < 0;
+        positive = positive || value > 0;
     }
+    sums.oneSign = !(negative && positive);
     const double scale = largest > kLargeValue ? kDownScale : 1;
     sums.factor = sign * (largest > kLargeValue ? kUpScale : 1);
 
@@ -110,19 +117,23 @@ PrefixSums prefixSumsOf(std::span<const double> values, double sign)
     return sums;
 }
 
+using Doubles2 = double __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+
 struct Best {
     double sum;
     std::size_t start;
 };
 
 // The first window of the largest sum, over rows of finite values only. The
-// windows are taken eight at a time in two vectors of four, each lane keeping
-// its own first best; the lanes are merged at the end.
-Best largestFiniteWindow(const PrefixSums& sums, std::size_t length)
+// windows are taken in two vectors of kLanes at a time, each lane keeping its
+// own first best; the lanes are merged at the end.
+template <typename Doubles, bool kOneSign>
+[[gnu::always_inline]] inline Best largestFiniteWindow(const PrefixSums& sums, std::size_t length)
 {
-    using Doubles = double __attribute__((vector_size(32)));
     using Indexes = decltype(Doubles{} > Doubles{});
-    constexpr std::size_t kLanes = 4;
+    constexpr std::size_t kLanes = sizeof(Doubles) / sizeof(double);
+    constexpr std::size_t kWays = 2;
 
     const std::size_t windows = sums.hi.size() - length;
     const double* hiStart = sums.hi.data();
@@ -131,15 +142,23 @@ Best largestFiniteWindow(const PrefixSums& sums, std::size_t length)
     const double* loEnd = loStart + length;
 
     const double lowest = -std::numeric_limits<double>::infinity();
-    Doubles best[2] = {{lowest, lowest, lowest, lowest}, {lowest, lowest, lowest, lowest}};
-    Indexes bestAt[2] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
-    Indexes at[2] = {{0, 1, 2, 3}, {4, 5, 6, 7}};
-    const Indexes step = {2 * kLanes, 2 * kLanes, 2 * kLanes, 2 * kLanes};
+    Doubles best[kWays];
+    Indexes bestAt[kWays];
+    Indexes at[kWays];
+    Indexes step;
+    for (std::size_t way = 0; way < kWays; ++way) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            best[way][lane] = lowest;
+            at[way][lane] = static_cast<int64_t>(way * kLanes + lane);
+            step[lane] = kWays * kLanes;
+        }
+        bestAt[way] = at[way];
+    }
 
     std::size_t start = 0;
-    for (; start + 2 * kLanes <= windows; start += 2 * kLanes) {
-        for (std::size_t half = 0; half < 2; ++half) {
-            const std::size_t offset = start + half * kLanes;
+    for (; start + kWays * kLanes <= windows; start += kWays * kLanes) {
+        for (std::size_t way = 0; way < kWays; ++way) {
+            const std::size_t offset = start + way * kLanes;
             Doubles a;
             Doubles b;
             Doubles loA;
@@ -148,24 +167,31 @@ Best largestFiniteWindow(const PrefixSums& sums, std::size_t length)
             std::memcpy(&b, hiStart + offset, sizeof b);
             std::memcpy(&loA, loEnd + offset, sizeof loA);
             std::memcpy(&loB, loStart + offset, sizeof loB);
-            // twoSum(a, -b) and the low parts, lane by lane.
+            // twoSum(a, -b) and the low parts, lane by lane. When every
+            // value has the same sign |a| >= |b|, and the error of the
+            // difference takes three operations instead of six.
             const Doubles s = a - b;
-            const Doubles bb = s - a;
-            const Doubles e = (a - (s - bb)) + (-b - bb);
+            Doubles e;
+            if constexpr (kOneSign) {
+                e = (a - s) - b;
+            } else {
+                const Doubles bb = s - a;
+                e = (a - (s - bb)) + (-b - bb);
+            }
             const Doubles sum = s + (e + (loA - loB));
-            const Indexes better = sum > best[half];
-            best[half] = better ? sum : best[half];
-            bestAt[half] = better ? at[half] : bestAt[half];
-            at[half] += step;
+            const Indexes better = sum > best[way];
+            best[way] = better ? sum : best[way];
+            bestAt[way] = better ? at[way] : bestAt[way];
+            at[way] += step;
         }
     }
 
     Best found{lowest, 0};
     bool any = false;
-    for (std::size_t half = 0; half < 2; ++half) {
-        for (std::size_t lane = 0; lane < kLanes && start > 0; ++lane) {
-            const double sum = best[half][lane];
-            const auto position = static_cast<std::size_t>(bestAt[half][lane]);
+    for (std::size_t way = 0; way < kWays && start > 0; ++way) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const double sum = best[way][lane];
+            const auto position = static_cast<std::size_t>(bestAt[way][lane]);
             if (!any || sum > found.sum || (sum == found.sum && position < found.start))
                 found = {sum, position};
             any = true;
@@ -178,6 +204,34 @@ Best largestFiniteWindow(const PrefixSums& sums, std::size_t length)
         any = true;
     }
     return found;
+}
+
+template <bool kOneSign>
+Best largestFiniteWindowNarrow(const PrefixSums& sums, std::size_t length)
+{
+    return largestFiniteWindow<Doubles2, kOneSign>(sums, length);
+}
+
+#if defined(__x86_64__)
+// The same four lanes wide, for processors with AVX2.
+template <bool kOneSign>
+__attribute__((target("avx2"))) Best largestFiniteWindowWide(const PrefixSums& sums, std::size_t length)
+{
+    return largestFiniteWindow<Doubles4, kOneSign>(sums, length);
+}
+#endif
+
+using Search = Best (*)(const PrefixSums&, std::size_t);
+
+// The widest search this processor runs.
+template <bool kOneSign>
+Search finiteSearch()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return largestFiniteWindowWide<kOneSign>;
+#endif
+    return largestFiniteWindowNarrow<kOneSign>;
 }
 
 // The same over any row: a window without a mean never beats one with.
@@ -248,7 +302,7 @@ MQStatsMovingBest::Windows MQStatsMovingBest::bestWindows(std::span<const double
             record(length, {sums.windowSum(0, length), 0});
         return result;
     }
-    const auto search = sums.allFinite() ? largestFiniteWindow : largestWindow;
+    const Search search = !sums.allFinite() ? largestWindow : sums.oneSign ? finiteSearch<true>() : finiteSearch<false>();
     // Length L has n - L + 1 windows: pairing L with n + 1 - L makes every
     // item the same amount of work.
     shareOut((n + 1) / 2, threadsFor(n, threads), [n, &search, &sums, &record](std::size_t item) {
