@@ -21,8 +21,10 @@ std::optional<KeyedUnarchiver> KeyedUnarchiver::unarchiverForReadingFromData(con
     if (!value.isTag() || value.tag() != QCborKnownTags::Signature)
         return std::nullopt;
     const QCborMap archive = value.taggedValue().toMap();
-    if (archive.value(QStringLiteral("$archiver")).toString() != QStringLiteral("Tarnwick")
-        || archive.value(QStringLiteral("$version")).toInteger() != KeyedArchiver::kVersion)
+    // Only an integer version is read as one: Qt converts a double to an integer without a range check.
+    const QCborValue version = archive.value(QStringLiteral("$version"));
+    if (archive.value(QStringLiteral("$archiver")).toString() != QStringLiteral("Tarnwick") || !version.isInteger()
+        || version.toInteger() != KeyedArchiver::kVersion)
         return std::nullopt;
     const QCborValue top = archive.value(QStringLiteral("$top"));
     if (!top.isMap())

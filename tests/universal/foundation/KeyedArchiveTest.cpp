@@ -116,6 +116,13 @@ TEST(KeyedArchive, BytesThatAreNoArchiveGiveNothing)
     otherArchiver.insert(u"$archiver"_s, u"Someone"_s);
     otherArchiver.insert(u"$version"_s, 1);
     otherArchiver.insert(u"$top"_s, QCborMap());
+    const auto versioned = [](const QCborValue& version) {
+        QCborMap map;
+        map.insert(u"$archiver"_s, u"Tarnwick"_s);
+        map.insert(u"$version"_s, version);
+        map.insert(u"$top"_s, QCborMap());
+        return QCborValue(QCborKnownTags::Signature, map).toCbor();
+    };
     const QByteArray cases[] = {
         QByteArray(),
         QByteArray("not cbor at all"),
@@ -125,6 +132,9 @@ TEST(KeyedArchive, BytesThatAreNoArchiveGiveNothing)
         archive.left(archive.size() / 2),
         archive + QByteArray("trailing"),
         QByteArray(1000, '\x9f'),
+        versioned(std::numeric_limits<double>::quiet_NaN()),
+        versioned(1e300),
+        versioned(1.0),
     };
     for (const QByteArray& bytes : cases)
         EXPECT_FALSE(KeyedUnarchiver::unarchiverForReadingFromData(bytes)) << bytes.toHex().left(40).toStdString();

@@ -1,0 +1,61 @@
+// Feeds arbitrary bytes as a keyed archive of a data series. Bytes that are
+// not one of our archives, or an archive whose points are damaged, answer no
+// series; a series that does come back must archive again to the same points,
+// bit for bit (any not-a-number stands for every other) and kind for kind.
+// Run through scripts/fuzz (seeds in fuzz/corpus/StatsDataSerieArchiveFuzzer).
+
+#include "KeyedArchiver.h"
+#include "KeyedUnarchiver.h"
+#include "MQStatsDataPointMulti.h"
+#include "MQStatsDataPointNoValue.h"
+#include "MQStatsDataSerie.h"
+
+#include <QByteArray>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool samePoint(const MQStatsDataPoint& a, const MQStatsDataPoint& b)
+{
+    if (typeid(a) != typeid(b) || !sameBits(a.x_data(), b.x_data()) || !sameBits(a.y_data(), b.y_data()))
+        return false;
+    const auto* multiA = dynamic_cast<const MQStatsDataPointMulti*>(&a);
+    const auto* multiB = dynamic_cast<const MQStatsDataPointMulti*>(&b);
+    return !multiA || sameBits(multiA->z_data(), multiB->z_data());
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<KeyedUnarchiver> unarchiver = KeyedUnarchiver::unarchiverForReadingFromData(bytes);
+    if (!unarchiver)
+        return 0;
+    const std::shared_ptr<MQStatsDataSerie> serie = MQStatsDataSerie::dataSerieWithCoder(*unarchiver);
+    if (!serie)
+        return 0;
+    const std::optional<KeyedUnarchiver> again =
+        KeyedUnarchiver::unarchiverForReadingFromData(KeyedArchiver::archivedDataWithRootObject(*serie));
+    if (!again)
+        std::abort();
+    const std::shared_ptr<MQStatsDataSerie> restored = MQStatsDataSerie::dataSerieWithCoder(*again);
+    if (!restored || restored->count() != serie->count())
+        std::abort();
+    for (qsizetype i = 0; i < serie->count(); ++i) {
+        if (!samePoint(*serie->dataPointAtIndex(i), *restored->dataPointAtIndex(i)))
+            std::abort();
+    }
+    return 0;
+}
