@@ -158,6 +158,21 @@ std::vector<double> plainFill(const std::vector<double>& x, const std::vector<do
     return buckets;
 }
 
+// The mean of every point's window [x - span, x], by a running sum.
+std::vector<double> plainMovingAverage(const std::vector<double>& x, const std::vector<double>& y, double span)
+{
+    std::vector<double> averages(x.size());
+    double sum = 0;
+    std::size_t front = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        while (front < i && x[front] < x[i] - span)
+            sum -= y[front++];
+        sum += y[i];
+        averages[i] = sum / static_cast<double>(i + 1 - front);
+    }
+    return averages;
+}
+
 void movingBest(benchmark::State& state, std::size_t size)
 {
     const std::shared_ptr<MQStatsDataSerie> serie = serieOfBuckets(size);
@@ -202,6 +217,22 @@ void fillPlainLoop(benchmark::State& state)
     }
 }
 
+void movingAverage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::shared_ptr<MQStatsDataSerie> averages = pointSerie()->movingAverageForUnit(kAverageSpan);
+        benchmark::DoNotOptimize(averages);
+    }
+}
+
+void movingAveragePlainLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<double> averages = plainMovingAverage(inputs().x, inputs().y, kAverageSpan);
+        benchmark::DoNotOptimize(averages);
+    }
+}
+
 std::string sized(const char* name, std::size_t size)
 {
     return std::string(name) + "/" + std::to_string(size);
@@ -221,6 +252,8 @@ void registerBenchmarks()
                                            std::size_t{28800}, 1u));
     configure(benchmark::RegisterBenchmark("FilledSerie", filledSerie));
     configure(benchmark::RegisterBenchmark("FillPlainLoop", fillPlainLoop));
+    configure(benchmark::RegisterBenchmark("MovingAverage", movingAverage));
+    configure(benchmark::RegisterBenchmark("MovingAveragePlainLoop", movingAveragePlainLoop));
 }
 
 // The numpy side: inputs written as raw float64, results read back.
@@ -264,6 +297,7 @@ std::optional<NumpyRun> runNumpy(const QTemporaryDir& directory)
     parameters[QStringLiteral("unit")] = kFillWidth;
     parameters[QStringLiteral("fillMethod")] = kFillMethod;
     parameters[QStringLiteral("lastBucket")] = static_cast<qint64>(MQStatsDataSerie::kMaxBuckets - 1);
+    parameters[QStringLiteral("span")] = kAverageSpan;
     parameters[QStringLiteral("repetitions")] = kRepetitions;
     QFile parameterFile(directory.filePath(QStringLiteral("parameters.json")));
     if (!writeDoubles(directory.filePath(QStringLiteral("points-x.f64")), inputs().x)
@@ -348,6 +382,7 @@ void printSummary(const BenchmarkSamples& reporter, const std::optional<NumpyRun
     printRow(reporter, sized("MovingBestKernelOneThread", 28800), sized("MovingBestPlainLoop", 28800), numpy,
              sized("MovingBest", 28800));
     printRow(reporter, "FilledSerie", "FillPlainLoop", numpy, "FilledSerie");
+    printRow(reporter, "MovingAverage", "MovingAveragePlainLoop", numpy, "MovingAverage");
 
     std::printf("\nAgreement with the references (lengths whose best window starts elsewhere; largest difference):\n");
     for (std::size_t size : kBucketSizes) {
@@ -371,6 +406,12 @@ void printSummary(const BenchmarkSamples& reporter, const std::optional<NumpyRun
     if (numpy)
         std::printf("   numpy: %.3g",
                     largestDifference(*filled, readValues<double>(directory.filePath(QStringLiteral("numpy-filled.f64")))));
+    const std::shared_ptr<MQStatsDataSerie> averages = pointSerie()->movingAverageForUnit(kAverageSpan);
+    std::printf("\n  MovingAverage      plain loop: %.3g",
+                largestDifference(*averages, plainMovingAverage(inputs().x, inputs().y, kAverageSpan)));
+    if (numpy)
+        std::printf("   numpy: %.3g", largestDifference(*averages, readValues<double>(directory.filePath(
+                                                                 QStringLiteral("numpy-moving-average.f64")))));
     std::printf("\n");
 }
 
