@@ -5,6 +5,11 @@ AttributedString::AttributedString(const QString& text, const QVariantMap& attri
     append(text, attributes);
 }
 
+AttributedString AttributedString::attributedStringWithString(const QVariantMap& attributes, const QString& string)
+{
+    return AttributedString(string, attributes);
+}
+
 void AttributedString::append(const QString& text, const QVariantMap& attributes)
 {
     if (text.isEmpty())

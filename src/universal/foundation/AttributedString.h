@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Formatter.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -18,6 +20,15 @@ public:
 
     AttributedString() = default;
     AttributedString(const QString& text, const QVariantMap& attributes);
+
+    // The printf-style text of Formatter, all in one attribute set.
+    template <typename Format, typename... Args>
+    static AttributedString attributedStringWithFormat(const QVariantMap& attributes, const Format& format,
+                                                       const Args&... arguments)
+    {
+        return AttributedString(Formatter::format(format, arguments...), attributes);
+    }
+    static AttributedString attributedStringWithString(const QVariantMap& attributes, const QString& string);
 
     void append(const QString& text, const QVariantMap& attributes);
     void append(const AttributedString& other);

@@ -18,3 +18,25 @@ TEST(AttributedString, RunsWithEqualAttributesMerge)
     EXPECT_EQ(text.runs(), expected);
     EXPECT_TRUE(AttributedString().isEmpty());
 }
+
+TEST(AttributedString, ClassHelpersStyleAWholeText)
+{
+    const QVariantMap bold{{u"font"_s, u"bold"_s}};
+    struct Case {
+        const char* name;
+        AttributedString text;
+        QString string;
+    };
+    const Case cases[] = {
+        {"format", AttributedString::attributedStringWithFormat(bold, "%@ %.1f %d%%", u"pace"_s, 5.25, 12),
+         u"pace 5.2 12%"_s},
+        {"format text", AttributedString::attributedStringWithFormat(bold, u"%@"_s, u"min/km"_s), u"min/km"_s},
+        {"format without arguments", AttributedString::attributedStringWithFormat(bold, "none"), u"none"_s},
+        {"string", AttributedString::attributedStringWithString(bold, u"05:30 %@"_s), u"05:30 %@"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text.runs(), (QList<AttributedString::Run>{{c.string, bold}})) << c.name;
+    }
+    EXPECT_TRUE(AttributedString::attributedStringWithString(bold, QString()).isEmpty());
+    EXPECT_TRUE(AttributedString::attributedStringWithFormat(bold, "%@", QString()).isEmpty());
+}
