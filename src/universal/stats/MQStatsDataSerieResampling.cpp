@@ -59,28 +59,13 @@ std::size_t bucketCount(const MQStatsDataSerie& serie, double unit)
     return buckets < 1 ? 1 : static_cast<std::size_t>(buckets);
 }
 
-// Sorts by x, as sortByX does (values that are not a number last), unless the
-// series is in that order already: the usual case then stays one pass.
-void sortByXUnlessSorted(MQStatsDataSerie& serie)
-{
-    const MQStatsDataPoints& points = serie.dataPoints();
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        const double before = points[i - 1]->x_data();
-        const double after = points[i]->x_data();
-        if (after < before || (std::isnan(before) && !std::isnan(after))) {
-            serie.sortByX();
-            return;
-        }
-    }
-}
-
 // The receiver sorted by x and filled into its buckets; nothing below two
 // points or for a width that is not usable.
 std::optional<std::vector<double>> filledBuckets(MQStatsDataSerie& serie, double unit, int32_t fillMethod)
 {
     if (serie.count() < 2 || !usableWidth(unit))
         return std::nullopt;
-    sortByXUnlessSorted(serie);
+    serie.sortByX();
     std::vector<double> buckets(bucketCount(serie, unit), 0.0);
     serie.fill(buckets, unit, fillMethod);
     return buckets;
@@ -158,7 +143,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::summedSerieByUnit(double uni
 {
     if (count() < 2 || !usableWidth(unit))
         return nullptr;
-    sortByXUnlessSorted(*this);
+    sortByX();
     const double x0 = m_dataPoints.first()->x_data();
     std::vector<double> sums(bucketCount(*this, unit), 0.0);
     for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
