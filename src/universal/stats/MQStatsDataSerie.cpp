@@ -159,7 +159,9 @@ void MQStatsDataSerie::sortByDate()
 
 void MQStatsDataSerie::sortByX()
 {
-    std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(), byX);
+    // Most series arrive in x order; one look keeps them from being sorted (and a shared list from being copied).
+    if (!std::is_sorted(m_dataPoints.cbegin(), m_dataPoints.cend(), byX))
+        std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(), byX);
 }
 
 void MQStatsDataSerie::sortByReverseDate()
