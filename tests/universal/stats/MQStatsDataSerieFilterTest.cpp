@@ -2,6 +2,7 @@
 #include "MQStatsDataSerieFilter.h"
 #include "MQStatsDataSerieWithUnit.h"
 #include "MQUnit.h"
+#include "SerieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using namespace SerieTestSupport;
 
-using Pairs = QList<std::pair<double, double>>;
+namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::shared_ptr<MQUnit> unit(const char* key)
 {
     return MQUnit::unitForKey(QString::fromUtf8(key));
-}
-
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
 }
 
 void steepness(MQStatsDataSerieFilter& filter, double threshold, double maxAcceleration)

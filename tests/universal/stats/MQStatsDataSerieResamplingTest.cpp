@@ -3,6 +3,7 @@
 #include "MQStatsDataPointNoValue.h"
 #include "MQStatsDataSerie.h"
 #include "MQStatsMovingBest.h"
+#include "SerieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,14 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace SerieTestSupport;
+
 namespace {
 
-using Pairs = QList<std::pair<double, double>>;
 using Selection = MQStatsMovingBest::Selection;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
-}
 
 // One point per bucket of width 1: the buckets hold exactly the values.
 std::shared_ptr<MQStatsDataSerie> serieOfBuckets(const std::vector<double>& values)

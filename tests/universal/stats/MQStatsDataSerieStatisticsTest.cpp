@@ -2,6 +2,7 @@
 #include "MQStatsCompensatedSum.h"
 #include "MQStatsDataSerie.h"
 #include "MQStatsLinearFunction.h"
+#include "SerieTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,28 +17,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using namespace SerieTestSupport;
 
-using Pairs = QList<std::pair<double, double>>;
+namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
-}
 
 QList<double> valuesOf(const MQStatsDataSerie& serie)
 {

@@ -4,6 +4,7 @@
 #include "MQStatsDataPointMulti.h"
 #include "MQStatsDataPointNoValue.h"
 #include "MQStatsDataSerie.h"
+#include "SerieTestSupport.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -15,25 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace SerieTestSupport;
+
 namespace {
-
-using Pairs = QList<std::pair<double, double>>;
-
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
-}
 
 std::shared_ptr<MQStatsDataSerie> serieOfSize(int size)
 {

@@ -6,6 +6,7 @@
 #include "MQStatsDataSerie.h"
 #include "MQStatsDataSerieWithUnit.h"
 #include "MQUnit.h"
+#include "SerieTestSupport.h"
 
 #include <QCborMap>
 
@@ -17,9 +18,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using namespace SerieTestSupport;
 
-using Pairs = QList<std::pair<double, double>>;
+namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -29,25 +30,9 @@ std::shared_ptr<MQUnit> unit(const char* key)
     return MQUnit::unitForKey(QString::fromUtf8(key));
 }
 
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
 std::shared_ptr<MQStatsDataSerieWithUnit> withUnit(const char* key, const Pairs& pairs)
 {
     return MQStatsDataSerieWithUnit::dataSerieWithUnit(key ? unit(key) : nullptr, serieOf(pairs));
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
 }
 
 QString keyOf(const std::shared_ptr<MQUnit>& unit)

@@ -5,6 +5,7 @@
 #include "MQStatsQuantileFunction.h"
 #include "MQStatsScaledFunction.h"
 #include "MQUnit.h"
+#include "SerieTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,11 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace SerieTestSupport;
+
 namespace {
 
-using Pairs = QList<std::pair<double, double>>;
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::shared_ptr<MQStatsDataSerie> serieOf(const Pairs& pairs)
-{
-    auto serie = std::make_shared<MQStatsDataSerie>();
-    for (const auto& [x, y] : pairs)
-        serie->addDataPointWithX(x, y);
-    return serie;
-}
-
-Pairs pairsOf(const MQStatsDataSerie& serie)
-{
-    Pairs pairs;
-    for (const auto& point : serie)
-        pairs.append({point->x_data(), point->y_data()});
-    return pairs;
-}
 
 QString text(const Pairs& pairs)
 {
