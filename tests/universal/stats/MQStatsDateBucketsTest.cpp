@@ -1,12 +1,11 @@
 #include "DXLCLLogFile.h"
 #include "DateTestSupport.h"
 #include "GregorianCalendar.h"
+#include "LogCapture.h"
 #include "MQStatsDateBuckets.h"
-#include "TestSupport.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <limits>
@@ -22,19 +21,9 @@ constexpr double kDay = 86400;
 
 class MQStatsDateBucketsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(directory.isValid());
-        logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
-        DXLCLLogFile::setPath(logPath);
-    }
+    QString logText() const { return capturedLog.content(); }
 
-    void TearDown() override { DXLCLLogFile::reset(); }
-
-    QString logText() const { return QString::fromUtf8(TestSupport::readFile(logPath)); }
-
-    QTemporaryDir directory;
-    QString logPath;
+    LogCapture capturedLog;
 };
 
 struct Step {
