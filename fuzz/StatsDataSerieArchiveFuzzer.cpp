@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes as a keyed archive of a data series. Bytes that are
-// not one of our archives, or an archive whose points are damaged, answer no
-// series; a series that does come back must archive again to the same points,
-// bit for bit (any not-a-number stands for every other) and kind for kind.
+// Feeds arbitrary bytes as a keyed archive of a data series, and of a series
+// with unit. Bytes that are not one of our archives, or an archive whose
+// points are damaged, answer no series; a series that does come back must
+// archive again to the same points, bit for bit (any not-a-number stands for
+// every other) and kind for kind, and with the same unit.
 // Run through scripts/fuzz (seeds in fuzz/corpus/StatsDataSerieArchiveFuzzer).
 
 #include "KeyedArchiver.h"
@@ -9,6 +10,8 @@
 #include "MQStatsDataPointMulti.h"
 #include "MQStatsDataPointNoValue.h"
 #include "MQStatsDataSerie.h"
+#include "MQStatsDataSerieWithUnit.h"
+#include "MQUnit.h"
 
 #include <QByteArray>
 
@@ -35,6 +38,30 @@ bool samePoint(const MQStatsDataPoint& a, const MQStatsDataPoint& b)
     return !multiA || sameBits(multiA->z_data(), multiB->z_data());
 }
 
+bool sameSerie(const MQStatsDataSerie& a, const MQStatsDataSerie& b)
+{
+    if (a.count() != b.count())
+        return false;
+    for (qsizetype i = 0; i < a.count(); ++i) {
+        if (!samePoint(*a.dataPointAtIndex(i), *b.dataPointAtIndex(i)))
+            return false;
+    }
+    return true;
+}
+
+template <typename T>
+std::shared_ptr<T> archivedAgain(const T& object)
+{
+    const std::optional<KeyedUnarchiver> again =
+        KeyedUnarchiver::unarchiverForReadingFromData(KeyedArchiver::archivedDataWithRootObject(object));
+    return again ? T::dataSerieWithCoder(*again) : nullptr;
+}
+
+QString unitKey(const MQStatsDataSerieWithUnit& serie)
+{
+    return serie.unit() ? serie.unit()->key() : QString();
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -43,18 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<KeyedUnarchiver> unarchiver = KeyedUnarchiver::unarchiverForReadingFromData(bytes);
     if (!unarchiver)
         return 0;
-    const std::shared_ptr<MQStatsDataSerie> serie = MQStatsDataSerie::dataSerieWithCoder(*unarchiver);
-    if (!serie)
-        return 0;
-    const std::optional<KeyedUnarchiver> again =
-        KeyedUnarchiver::unarchiverForReadingFromData(KeyedArchiver::archivedDataWithRootObject(*serie));
-    if (!again)
-        std::abort();
-    const std::shared_ptr<MQStatsDataSerie> restored = MQStatsDataSerie::dataSerieWithCoder(*again);
-    if (!restored || restored->count() != serie->count())
-        std::abort();
-    for (qsizetype i = 0; i < serie->count(); ++i) {
-        if (!samePoint(*serie->dataPointAtIndex(i), *restored->dataPointAtIndex(i)))
+    if (const std::shared_ptr<MQStatsDataSerie> serie = MQStatsDataSerie::dataSerieWithCoder(*unarchiver)) {
+        const std::shared_ptr<MQStatsDataSerie> restored = archivedAgain(*serie);
+        if (!restored || !sameSerie(*serie, *restored))
+            std::abort();
+    }
+    if (const std::shared_ptr<MQStatsDataSerieWithUnit> serie = MQStatsDataSerieWithUnit::dataSerieWithCoder(*unarchiver)) {
+        const std::shared_ptr<MQStatsDataSerieWithUnit> restored = archivedAgain(*serie);
+        if (!restored || !sameSerie(*serie->serie(), *restored->serie()) || unitKey(*serie) != unitKey(*restored))
             std::abort();
     }
     return 0;
