@@ -12,12 +12,14 @@ namespace {
 // A derived store's settings() may itself call the class-level operations.
 std::recursive_mutex configLock;
 
-// The installed store and its dictionary, under the lock for as long as it lives.
+// The installed store and its dictionary, under the lock for as long as it
+// lives. The store is let go after the lock, so a store replaced meanwhile is
+// destroyed outside it.
 class StoreAccess {
 public:
     StoreAccess()
-        : m_lock(configLock)
-        , m_store(AppConfig::shared())
+        : m_store(AppConfig::shared())
+        , m_lock(configLock)
         , m_settings(m_store->settings())
     {
     }
@@ -41,8 +43,8 @@ public:
     const std::shared_ptr<AppConfig>& store() const { return m_store; }
 
 private:
-    std::lock_guard<std::recursive_mutex> m_lock;
     std::shared_ptr<AppConfig> m_store;
+    std::lock_guard<std::recursive_mutex> m_lock;
     QVariantMap* m_settings;
 };
 
