@@ -21,9 +21,10 @@
 // A read with a default answers the stored value converted to the asked type,
 // or, when the key is absent, stores the default and answers it. Numbers
 // convert as C converts them (a double reads as an integer toward zero) and a
-// numeric text reads as its number; other text reads as 0 (as a flag: false
-// only for "", "0" and "false"). Operations are serialised among themselves,
-// so a count is never lost; publishEvent() is called outside that lock.
+// numeric text reads as its number; other text reads as 0, and as a flag it
+// is true unless it is empty or "false" in any case. Operations are
+// serialised among themselves, so a count is never lost; publishEvent() is
+// called outside that lock.
 class AppConfig : public Installable<AppConfig> {
 public:
     AppConfig() = default;
