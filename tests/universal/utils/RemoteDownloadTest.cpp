@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -215,6 +217,69 @@ TEST_F(RemoteDownloadTest, AStreamedMultipartBodyIsSentFromItsFile)
     EXPECT_EQ(request.header("Content-Type"), kMultipartType);
     onlyOutcome();
     EXPECT_TRUE(QFileInfo::exists(*streamed.httpBodyStreamPath())) << "the body file stays";
+}
+
+// Sends a later request and waits for it: whatever the server recorded before that is all it will ever see.
+QList<ReferenceServer::Request> requestsBeforeAProbe(ReferenceServer& server,
+                                                     const std::shared_ptr<RecordingDelegate>& delegate)
+{
+    auto probe = RemoteDownload::initWithURL(server.url(QStringLiteral("/probe")), delegate);
+    EXPECT_TRUE(server.waitForRequests(1));
+    QList<ReferenceServer::Request> requests = server.requests();
+    EXPECT_FALSE(requests.isEmpty() || requests.last().path != QStringLiteral("/probe"));
+    if (!requests.isEmpty())
+        requests.removeLast();
+    return requests;
+}
+
+TEST_F(RemoteDownloadTest, AStreamedUploadWhoseFileCannotBeReadFailsToConnectAndSendsNothing)
+{
+    const QString pipe = directory.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        const char* kind;
+        QString path;
+    } cases[] = {
+        {"missing", directory.filePath(QStringLiteral("missing.zip"))},
+        {"directory", directory.path()},
+        // Opened blocking, a pipe without a writer would hang the upload.
+        {"pipe", pipe},
+    };
+    const QString spool = directory.filePath(QStringLiteral("spool"));
+    ASSERT_TRUE(QDir().mkpath(spool));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        delegate = std::make_shared<RecordingDelegate>();
+        const URLRequest streamed = RemoteDownload::urlRequestWithURL(
+            server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), c.path, spool);
+        EXPECT_TRUE(logText().contains(QStringLiteral("Failed to write the request body")));
+        EXPECT_TRUE(QDir(spool).isEmpty()) << "no partial body file stays";
+
+        auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+        EXPECT_TRUE(onlyOutcome().failed);
+        EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
+        EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
+        DXLCLLogFile::reset();
+        ASSERT_TRUE(QFile::remove(logPath));
+        DXLCLLogFile::setPath(logPath);
+    }
+}
+
+TEST_F(RemoteDownloadTest, AStreamedBodyCutShortAfterBuildingFailsToConnectAndSendsNothing)
+{
+    const QString source = directory.filePath(QStringLiteral("report.zip"));
+    TestSupport::writeFile(source, TestSupport::binaryPattern(100000));
+    const URLRequest streamed = RemoteDownload::urlRequestWithURL(
+        server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), source, directory.path());
+    ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
+    const QString body = *streamed.httpBodyStreamPath();
+    ASSERT_TRUE(QFile::resize(body, QFileInfo(body).size() / 2));
+
+    auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Cannot send the request body %1").arg(body)));
+    EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
+    EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
 }
 
 TEST_F(RemoteDownloadTest, GetAndDeleteSendNoBody)
