@@ -209,6 +209,9 @@ bool RemoteDownload::openConnection()
 
     const QNetworkRequest request = m_hop.networkRequest();
     if (const std::optional<QString>& streamPath = m_hop.httpBodyStreamPath()) {
+        // An empty path is a body that could not be built.
+        if (streamPath->isEmpty())
+            return false;
         m_bodyStream = new QFile(*streamPath, this);
         if (!m_bodyStream->open(QIODevice::ReadOnly) || !hasAnnouncedLength(*m_bodyStream, m_hop)) {
             DXLogError("Cannot send the request body %@: it is missing or not the size it was built with",
@@ -345,6 +348,10 @@ void RemoteDownload::connectionFinished()
     else if (error != QNetworkReply::NoError && !(answered && isStatusError(error)))
         errorDescription = Formatter::format("%@ (network error %d)", m_connection->errorString(),
                                              static_cast<int>(error));
+    // Qt ends an upload whose body file ran out early with an unspecific error; say what happened.
+    if (!errorDescription.isEmpty() && m_bodyStream && !hasAnnouncedLength(*m_bodyStream, m_hop))
+        errorDescription = Formatter::format("the request body %@ changed while it was sent: %@",
+                                             m_bodyStream->fileName(), errorDescription);
     dropConnection();
 
     if (errorDescription.isEmpty())

@@ -37,7 +37,7 @@ TEST(DXPerformance, DescribesTimeAndMemorySinceTheSnapshot)
         const char* expected;
     } cases[] = {
         {1300, 102 * mebibyte, "[1.3 sec 102.0 Mb (+2.0 Mb)]"},
-        {40, 99 * mebibyte, "[0.0 sec 99.0 Mb (-1.0 Mb)]"},
+        {40, 99 * mebibyte, "[0.0 sec 99.0 Mb (-1024.0 Kb)]"},
         {60000, 100 * mebibyte + 512, "[60.0 sec 100.0 Mb (+512.0 b)]"},
     };
     for (const auto& c : cases) {

@@ -2,12 +2,14 @@
 
 #include "DXLCLLogFile.h"
 #include "ReferenceServer.h"
+#include "RemoteRequestBuilder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -18,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,11 +227,18 @@ QList<ReferenceServer::Request> requestsBeforeAProbe(ReferenceServer& server,
                                                      const std::shared_ptr<RecordingDelegate>& delegate)
 {
     auto probe = RemoteDownload::initWithURL(server.url(QStringLiteral("/probe")), delegate);
-    EXPECT_TRUE(server.waitForRequests(1));
-    QList<ReferenceServer::Request> requests = server.requests();
-    EXPECT_FALSE(requests.isEmpty() || requests.last().path != QStringLiteral("/probe"));
-    if (!requests.isEmpty())
-        requests.removeLast();
+    const auto isProbe = [](const ReferenceServer::Request& request) {
+        return request.path == QStringLiteral("/probe");
+    };
+    QList<ReferenceServer::Request> requests;
+    while (std::none_of(requests.cbegin(), requests.cend(), isProbe)) {
+        if (!server.waitForRequests(requests.size() + 1)) {
+            ADD_FAILURE() << "the probe never arrived";
+            break;
+        }
+        requests = server.requests();
+    }
+    requests.removeIf(isProbe);
     return requests;
 }
 
@@ -260,8 +270,6 @@ TEST_F(RemoteDownloadTest, AStreamedUploadWhoseFileCannotBeReadFailsToConnectAnd
         EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
         EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
         DXLCLLogFile::reset();
-        ASSERT_TRUE(QFile::remove(logPath));
-        DXLCLLogFile::setPath(logPath);
     }
 }
 
@@ -280,6 +288,33 @@ TEST_F(RemoteDownloadTest, AStreamedBodyCutShortAfterBuildingFailsToConnectAndSe
     EXPECT_TRUE(logText().contains(QStringLiteral("Cannot send the request body %1").arg(body)));
     EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
     EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
+}
+
+TEST_F(RemoteDownloadTest, AStreamedBodyThatShrinksWhileSentFailsAndTheServerSeesNoFinishedUpload)
+{
+    const QString source = directory.filePath(QStringLiteral("report.zip"));
+    TestSupport::writeFile(source, TestSupport::binaryPattern(8 * 1024 * 1024));
+    const RequestLimits limits{std::chrono::seconds(5), std::chrono::seconds(30), 1024};
+    const URLRequest streamed = RemoteRequestBuilder(limits).streamedMultipartRequest(
+        server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), source, directory.path());
+    ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
+    const QString body = *streamed.httpBodyStreamPath();
+    const qint64 fullSize = QFileInfo(body).size();
+
+    auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+    ASSERT_TRUE(download->connection());
+    bool cut = false;
+    QObject::connect(download->connection(), &QNetworkReply::uploadProgress, [&](qint64 sent, qint64) {
+        if (!cut && sent > 0)
+            cut = QFile::resize(body, fullSize / 4);
+    });
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error the request body %1 changed while it was sent")
+                                       .arg(body)))
+        << logText().toStdString();
+    for (const ReferenceServer::Request& request : requestsBeforeAProbe(server, delegate))
+        EXPECT_LT(request.body.size(), fullSize) << "a short body, never a finished form";
 }
 
 TEST_F(RemoteDownloadTest, GetAndDeleteSendNoBody)
