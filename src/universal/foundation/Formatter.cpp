@@ -75,6 +75,9 @@ QString convert(const Conversion& conversion, const FormatArgument& argument)
         return padded(argument.objectText(), conversion);
     if (type == u'c')
         return padded(QString(QChar(static_cast<char16_t>(argument.unsignedValue()))), conversion);
+    // As the platform prints addresses: "0x" and lowercase hex, "0x0" for null.
+    if (type == u'p')
+        return padded(QStringLiteral("0x") + QString::number(argument.unsignedValue(), 16), conversion);
     QByteArray spec = (u'%' + conversion.flags + conversion.width + conversion.precision).toLatin1();
     if (isSignedType(type) || isUnsignedType(type))
         spec += "ll";
@@ -84,7 +87,7 @@ QString convert(const Conversion& conversion, const FormatArgument& argument)
 
 bool isConversionType(QChar c)
 {
-    static const QString types = QStringLiteral("@diuxXocsfFeEgG");
+    static const QString types = QStringLiteral("@diuxXocspfFeEgG");
     return types.contains(c);
 }
 

@@ -11,7 +11,7 @@
 // Supported: "%@", "%%", and the conversions d i u x X o c s f F e E g G with
 // the flags "-+ #0", a width, a precision and the length modifiers
 // hh h l ll q z j t L (which are accepted and ignored: the argument's own type
-// decides). A conversion without an argument prints nothing; an unknown one is
+// decides), and "%p" for an address passed as a quintptr ("0x1a03", "0x0"). A conversion without an argument prints nothing; an unknown one is
 // copied as written.
 class Formatter {
 public:

@@ -38,6 +38,8 @@ TEST(Formatter, PrintfConversionsFollowTheCLibrary)
         {"%s", "text", "text"},
         {"%5s|", "ab", "   ab|"},
         {"%c", 65, "A"},
+        {"%p", quintptr{0x7ffee4c0}, "0x7ffee4c0"},
+        {"%p|", quintptr{0}, "0x0|"},
         {"100%%", 0, "100%"},
     };
     for (const Case& c : cases)
