@@ -1,5 +1,6 @@
 #include "TWSimulatorDataContainer.h"
 
+#include "ByteCount.h"
 #include "FileManager.h"
 #include "Formatter.h"
 #include "PropertyListReader.h"
@@ -103,13 +104,5 @@ std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::downloadCont
 
 QString TWSimulatorDataContainer::formatTotalFileSize() const
 {
-    double size = static_cast<double>(m_totalFileSize);
-    QString unit = QStringLiteral("b");
-    for (const QString& larger : {QStringLiteral("Kb"), QStringLiteral("Mb"), QStringLiteral("Gb")}) {
-        if (size <= 1024)
-            break;
-        size /= 1024;
-        unit = larger;
-    }
-    return Formatter::format("%.1f %@", size, unit);
+    return ByteCount::format(m_totalFileSize);
 }

@@ -1,5 +1,6 @@
 #include "MQUnit.h"
 
+#include "ByteCount.h"
 #include "Formatter.h"
 #include "Localization.h"
 #include "MQUnitCalendarUnit.h"
@@ -128,14 +129,7 @@ void MQUnit::setCalendar(const std::shared_ptr<GregorianCalendar>& calendar)
 
 QString MQUnit::formatBytes(uint64_t bytes)
 {
-    static const char* const suffixes[] = {"b", "Kb", "Mb", "Gb"};
-    double amount = static_cast<double>(bytes);
-    size_t step = 0;
-    while (amount > 1024 && step < 3) {
-        amount /= 1024;
-        ++step;
-    }
-    return Formatter::format("%.1f %@", amount, suffixes[step]);
+    return ByteCount::format(bytes);
 }
 
 double MQUnit::kilojoulesFromWatts(double watts, double seconds)

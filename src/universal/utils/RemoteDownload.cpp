@@ -1,5 +1,6 @@
 #include "RemoteDownload.h"
 
+#include "ByteCount.h"
 #include "DXLCLLogFile.h"
 #include "Formatter.h"
 #include "RemoteRequestBuilder.h"
@@ -65,6 +66,14 @@ bool isSameOrigin(const QUrl& first, const QUrl& second)
 }
 
 constexpr int kMaximumRedirects = 10;
+
+// A body file cut short after the request was built would leave the server
+// waiting for the rest, or reading a form without its closing delimiter.
+bool hasAnnouncedLength(const QFile& body, const URLRequest& request)
+{
+    const std::optional<QByteArray> length = request.valueForHTTPHeaderField(QByteArrayLiteral("Content-Length"));
+    return length && *length == QByteArray::number(body.size());
+}
 
 long long milliseconds(std::chrono::milliseconds interval)
 {
@@ -200,8 +209,13 @@ bool RemoteDownload::openConnection()
 
     const QNetworkRequest request = m_hop.networkRequest();
     if (const std::optional<QString>& streamPath = m_hop.httpBodyStreamPath()) {
+        // An empty path is a body that could not be built.
+        if (streamPath->isEmpty())
+            return false;
         m_bodyStream = new QFile(*streamPath, this);
-        if (!m_bodyStream->open(QIODevice::ReadOnly)) {
+        if (!m_bodyStream->open(QIODevice::ReadOnly) || !hasAnnouncedLength(*m_bodyStream, m_hop)) {
+            DXLogError("Cannot send the request body %@: it is missing or not the size it was built with",
+                       *streamPath);
             delete m_bodyStream;
             m_bodyStream = nullptr;
             return false;
@@ -334,6 +348,10 @@ void RemoteDownload::connectionFinished()
     else if (error != QNetworkReply::NoError && !(answered && isStatusError(error)))
         errorDescription = Formatter::format("%@ (network error %d)", m_connection->errorString(),
                                              static_cast<int>(error));
+    // Qt ends an upload whose body file ran out early with an unspecific error; say what happened.
+    if (!errorDescription.isEmpty() && m_bodyStream && !hasAnnouncedLength(*m_bodyStream, m_hop))
+        errorDescription = Formatter::format("the request body %@ changed while it was sent: %@",
+                                             m_bodyStream->fileName(), errorDescription);
     dropConnection();
 
     if (errorDescription.isEmpty())
@@ -368,12 +386,5 @@ QString RemoteDownload::formattedTotalDataUsage()
 
 QString RemoteDownload::formattedDataUsage(uint64_t bytes)
 {
-    static const char* const units[] = {"b", "Kb", "Mb", "Gb"};
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value > 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    return Formatter::format("%.1f %@", value, units[unit]);
+    return ByteCount::format(bytes);
 }

@@ -3,6 +3,7 @@
 #include "DXLCLLogFile.h"
 #include "DXURLEncoding.h"
 #include "Formatter.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,16 +99,17 @@ QByteArray multipartTail()
     return Formatter::format("\r\n--%@--\r\n", kBoundary).toUtf8();
 }
 
+// Copies the whole source, as large as it was when opened, through the guarded
+// read: a missing file, a directory or a pipe is refused without blocking, and
+// a file that shrinks while it is copied fails instead of leaving a short part.
 bool copyFileInto(const QString& sourcePath, QFile& target)
 {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
+    const RegularFile source(sourcePath);
+    if (!source.isOpen())
         return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kCopyChunkSize);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (target.write(chunk) != chunk.size())
+    for (qint64 offset = 0; offset < source.size(); offset += kCopyChunkSize) {
+        const std::optional<QByteArray> chunk = source.read(offset, std::min(kCopyChunkSize, source.size() - offset));
+        if (!chunk || target.write(*chunk) != chunk->size())
             return false;
     }
     return true;
@@ -192,8 +195,13 @@ URLRequest RemoteRequestBuilder::streamedMultipartRequest(const QString& url, co
     }
     const QByteArray head = multipartHead(postData, fileName, true);
     if (body.write(head) != head.size() || !copyFileInto(filePath, body)
-        || body.write(multipartTail()) != multipartTail().size())
+        || body.write(multipartTail()) != multipartTail().size()) {
+        // A short body would still look like a form to the server; this request fails to connect instead.
         DXLogError("Failed to write the request body %@ from %@", body.fileName(), filePath);
+        body.remove();
+        request.setHTTPBodyStreamPath(QString());
+        return request;
+    }
     body.close();
     request.setValueForHTTPHeaderField(QByteArray::number(QFileInfo(body.fileName()).size()),
                                        QByteArrayLiteral("Content-Length"));

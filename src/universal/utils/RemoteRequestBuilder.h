@@ -33,6 +33,9 @@ public:
     // The same body written to a new file "mail-XXXXXX.txt" in tmpPath (the
     // system's temporary directory when empty) and streamed from there; the
     // file part is read from filePath. The body file stays after the request.
+    // When filePath cannot be read whole (missing, not a regular file, cut
+    // short while copied), no body file stays and the stream path is empty:
+    // the request then fails to connect instead of sending a short form.
     URLRequest streamedMultipartRequest(const QString& url, const QVariantMap& postData, const QString& fileName,
                                         const QString& filePath, const QString& tmpPath) const;
     // DELETE without a body; the dictionary becomes the URL's query when it has entries.

@@ -1,17 +1,23 @@
 #include "DXLCLLogFile.h"
 
 #include "Bundle.h"
+#include "EnvironmentOverride.h"
 #include "ProcessInfo.h"
 #include "SystemLog.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -71,6 +77,84 @@ TEST_F(LogFileTest, LineHasTimeStampHeaderAndMessage)
     EXPECT_TRUE(stamp.match(written[0]).hasMatch()) << written[0].toStdString();
     EXPECT_EQ(written[0].mid(24), linePrefix() + QStringLiteral("- INFO:Organizer:38:refreshAll Refresh Start 12"));
     EXPECT_EQ(written[1].mid(24), linePrefix() + QStringLiteral("E ERR :Organizer:38:refreshAll Refresh Start 12"));
+}
+
+namespace {
+
+// While it lives, local time is 5 hours 45 minutes east of UTC: an offset no
+// build machine has, and one that tells hours and minutes apart. The C
+// library caches the zone, so it is read again on both edges.
+class PinnedTimeZone {
+public:
+    static constexpr int kOffsetSeconds = (5 * 60 + 45) * 60;
+
+    PinnedTimeZone()
+        : m_zone(std::in_place, "TZ", QByteArrayLiteral("TWT-5:45"))
+    {
+        ::tzset();
+    }
+    ~PinnedTimeZone()
+    {
+        m_zone.reset();
+        ::tzset();
+    }
+    PinnedTimeZone(const PinnedTimeZone&) = delete;
+    PinnedTimeZone& operator=(const PinnedTimeZone&) = delete;
+
+private:
+    std::optional<EnvironmentOverride> m_zone;
+};
+
+}
+
+TEST_F(LogFileTest, TimeStampIsTheLocalTimeToTheMillisecond)
+{
+    const PinnedTimeZone zone;
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    logInfo(QStringLiteral("now"));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    ASSERT_EQ(lines().size(), 1);
+    const QString stamp = lines()[0].left(23);
+    // The fields read as a time at the pinned offset, compared as instants with the bracket.
+    const QDateTime stamped(QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd")),
+                            QTime::fromString(stamp.mid(11), QStringLiteral("HH:mm:ss.zzz")),
+                            QTimeZone(PinnedTimeZone::kOffsetSeconds));
+    ASSERT_TRUE(stamped.isValid()) << stamp.toStdString();
+    EXPECT_LE(before, stamped) << stamp.toStdString() << " is before "
+                               << before.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_LE(stamped, after) << stamp.toStdString() << " is after " << after.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_EQ(lines()[0].mid(23, 1), QStringLiteral(" "));
+}
+
+TEST_F(LogFileTest, WithoutAppendingTheFirstOpenTruncatesAnExistingFile)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logPath).path()));
+    TestSupport::writeFile(logPath, QByteArrayLiteral("an old line\n"));
+    DXLCLLogFile::setAppendsToExistingLogFile(false);
+    logInfo(QStringLiteral("fresh"));
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines()[0].endsWith(QStringLiteral(" fresh")));
+    EXPECT_EQ(DXLCLLogFile::size(), static_cast<uint64_t>(QFileInfo(logPath).size()) + 1);
+}
+
+TEST_F(LogFileTest, TheFreeHelpersNameAndResetTheSameLog)
+{
+    EXPECT_EQ(DXLogFilePath(), std::optional<QString>(logPath));
+    logInfo(QStringLiteral("one"));
+    DXLCLLogFile::rotate();
+    logInfo(QStringLiteral("two"));
+    ASSERT_TRUE(QFileInfo::exists(logPath + QStringLiteral(".0")));
+
+    DXLogFileReset();
+    EXPECT_FALSE(QFileInfo::exists(logPath));
+    EXPECT_FALSE(QFileInfo::exists(logPath + QStringLiteral(".0")));
+    EXPECT_EQ(DXLogFilePath(), std::optional<QString>(logPath)) << "the path stays";
+    EXPECT_EQ(DXLogFileContent(), QString());
+    // The next line opens the file again, appending to a file that no longer exists.
+    logInfo(QStringLiteral("three"));
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines()[0].endsWith(QStringLiteral(" three")));
 }
 
 TEST_F(LogFileTest, HeaderWithoutFileLineAndFunction)

@@ -2,12 +2,14 @@
 
 #include "DXLCLLogFile.h"
 #include "ReferenceServer.h"
+#include "RemoteRequestBuilder.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,6 +220,101 @@ TEST_F(RemoteDownloadTest, AStreamedMultipartBodyIsSentFromItsFile)
     EXPECT_EQ(request.header("Content-Type"), kMultipartType);
     onlyOutcome();
     EXPECT_TRUE(QFileInfo::exists(*streamed.httpBodyStreamPath())) << "the body file stays";
+}
+
+// Sends a later request and waits for it: whatever the server recorded before that is all it will ever see.
+QList<ReferenceServer::Request> requestsBeforeAProbe(ReferenceServer& server,
+                                                     const std::shared_ptr<RecordingDelegate>& delegate)
+{
+    auto probe = RemoteDownload::initWithURL(server.url(QStringLiteral("/probe")), delegate);
+    const auto isProbe = [](const ReferenceServer::Request& request) {
+        return request.path == QStringLiteral("/probe");
+    };
+    QList<ReferenceServer::Request> requests;
+    while (std::none_of(requests.cbegin(), requests.cend(), isProbe)) {
+        if (!server.waitForRequests(requests.size() + 1)) {
+            ADD_FAILURE() << "the probe never arrived";
+            break;
+        }
+        requests = server.requests();
+    }
+    requests.removeIf(isProbe);
+    return requests;
+}
+
+TEST_F(RemoteDownloadTest, AStreamedUploadWhoseFileCannotBeReadFailsToConnectAndSendsNothing)
+{
+    const QString pipe = directory.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        const char* kind;
+        QString path;
+    } cases[] = {
+        {"missing", directory.filePath(QStringLiteral("missing.zip"))},
+        {"directory", directory.path()},
+        // Opened blocking, a pipe without a writer would hang the upload.
+        {"pipe", pipe},
+    };
+    const QString spool = directory.filePath(QStringLiteral("spool"));
+    ASSERT_TRUE(QDir().mkpath(spool));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        delegate = std::make_shared<RecordingDelegate>();
+        const URLRequest streamed = RemoteDownload::urlRequestWithURL(
+            server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), c.path, spool);
+        EXPECT_TRUE(logText().contains(QStringLiteral("Failed to write the request body")));
+        EXPECT_TRUE(QDir(spool).isEmpty()) << "no partial body file stays";
+
+        auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+        EXPECT_TRUE(onlyOutcome().failed);
+        EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
+        EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
+        DXLCLLogFile::reset();
+    }
+}
+
+TEST_F(RemoteDownloadTest, AStreamedBodyCutShortAfterBuildingFailsToConnectAndSendsNothing)
+{
+    const QString source = directory.filePath(QStringLiteral("report.zip"));
+    TestSupport::writeFile(source, TestSupport::binaryPattern(100000));
+    const URLRequest streamed = RemoteDownload::urlRequestWithURL(
+        server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), source, directory.path());
+    ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
+    const QString body = *streamed.httpBodyStreamPath();
+    ASSERT_TRUE(QFile::resize(body, QFileInfo(body).size() / 2));
+
+    auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Cannot send the request body %1").arg(body)));
+    EXPECT_TRUE(logText().contains(QStringLiteral("failed to create connection")));
+    EXPECT_TRUE(requestsBeforeAProbe(server, delegate).isEmpty());
+}
+
+TEST_F(RemoteDownloadTest, AStreamedBodyThatShrinksWhileSentFailsAndTheServerSeesNoFinishedUpload)
+{
+    const QString source = directory.filePath(QStringLiteral("report.zip"));
+    TestSupport::writeFile(source, TestSupport::binaryPattern(8 * 1024 * 1024));
+    const RequestLimits limits{std::chrono::seconds(5), std::chrono::seconds(30), 1024};
+    const URLRequest streamed = RemoteRequestBuilder(limits).streamedMultipartRequest(
+        server.url(QStringLiteral("/upload")), {}, QStringLiteral("report.zip"), source, directory.path());
+    ASSERT_TRUE(streamed.httpBodyStreamPath().has_value());
+    const QString body = *streamed.httpBodyStreamPath();
+    const qint64 fullSize = QFileInfo(body).size();
+
+    auto download = RemoteDownload::initWithURLRequest(streamed, delegate);
+    ASSERT_TRUE(download->connection());
+    bool cut = false;
+    QObject::connect(download->connection(), &QNetworkReply::uploadProgress, [&](qint64 sent, qint64) {
+        if (!cut && sent > 0)
+            cut = QFile::resize(body, fullSize / 4);
+    });
+    EXPECT_TRUE(onlyOutcome().failed);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Connection error the request body %1 changed while it was sent")
+                                       .arg(body)))
+        << logText().toStdString();
+    for (const ReferenceServer::Request& request : requestsBeforeAProbe(server, delegate))
+        EXPECT_LT(request.body.size(), fullSize) << "a short body, never a finished form";
 }
 
 TEST_F(RemoteDownloadTest, GetAndDeleteSendNoBody)
