@@ -280,15 +280,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::filterForNonZeroIn(const MQS
 
 QString MQStatsDataSerie::description() const
 {
-    QString text = Formatter::format("DataSerie(%d points)\n", static_cast<long long>(count()));
-    for (qsizetype i = 0; i < std::min<qsizetype>(count(), kDescribedPoints); ++i)
-        text += pointLine(i, m_dataPoints[i]->description());
-    if (count() > kDescribedPoints) {
-        if (count() > kDescribedPoints + 1)
-            text += QStringLiteral("  ...\n");
-        text += pointLine(count() - 1, m_dataPoints.last()->description());
-    }
-    return text;
+    return summary(&MQStatsDataPoint::description);
 }
 
 QString MQStatsDataSerie::descriptionAllPoints() const
@@ -301,13 +293,18 @@ QString MQStatsDataSerie::descriptionAllPoints() const
 
 QString MQStatsDataSerie::descriptionWithDate() const
 {
+    return summary(&MQStatsDataPoint::descriptionWithDate);
+}
+
+QString MQStatsDataSerie::summary(QString (MQStatsDataPoint::*describe)() const) const
+{
     QString text = Formatter::format("DataSerie(%d points)\n", static_cast<long long>(count()));
     for (qsizetype i = 0; i < std::min<qsizetype>(count(), kDescribedPoints); ++i)
-        text += pointLine(i, m_dataPoints[i]->descriptionWithDate());
+        text += pointLine(i, (*m_dataPoints[i].*describe)());
     if (count() > kDescribedPoints) {
         if (count() > kDescribedPoints + 1)
             text += QStringLiteral("  ...\n");
-        text += pointLine(count() - 1, m_dataPoints.last()->descriptionWithDate());
+        text += pointLine(count() - 1, (*m_dataPoints.last().*describe)());
     }
     return text;
 }

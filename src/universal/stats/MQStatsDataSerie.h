@@ -156,5 +156,8 @@ public:
     std::shared_ptr<MQStatsLinearFunction> regression() const;
 
 private:
+    // The header, the first five points and the last one, each described by the given operation.
+    QString summary(QString (MQStatsDataPoint::*describe)() const) const;
+
     MQStatsDataPoints m_dataPoints;
 };

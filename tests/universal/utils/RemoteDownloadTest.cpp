@@ -1,6 +1,7 @@
 #include "RemoteDownload.h"
 
 #include "DXLCLLogFile.h"
+#include "LogCapture.h"
 #include "ReferenceServer.h"
 #include "RemoteRequestBuilder.h"
 #include "TestSupport.h"
@@ -69,12 +70,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(directory.isValid());
-        logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
-        DXLCLLogFile::setPath(logPath);
         ASSERT_TRUE(server.start());
     }
-
-    void TearDown() override { DXLCLLogFile::reset(); }
 
     // Waits for the outcome, then lets whatever was queued with it run, so that a stray second one shows up.
     const RecordingDelegate::Outcome& onlyOutcome(std::chrono::milliseconds timeout = std::chrono::seconds(20))
@@ -95,10 +92,10 @@ protected:
         return requests.isEmpty() ? ReferenceServer::Request() : requests.first();
     }
 
-    QString logText() const { return QString::fromUtf8(TestSupport::readFile(logPath)); }
+    QString logText() const { return capturedLog.content(); }
 
+    LogCapture capturedLog;
     QTemporaryDir directory;
-    QString logPath;
     ReferenceServer server;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };

@@ -1,6 +1,6 @@
 #include "RemoteRequestBuilder.h"
 
-#include "DXLCLLogFile.h"
+#include "LogCapture.h"
 #include "RemoteDownload.h"
 #include "TestSupport.h"
 
@@ -17,17 +17,10 @@ const QString kURL = QStringLiteral("http://127.0.0.1:9/upload");
 
 class RemoteRequestBuilderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(directory.isValid());
-        logPath = directory.filePath(QStringLiteral("Logs/Test.log"));
-        DXLCLLogFile::setPath(logPath);
-    }
+    void SetUp() override { ASSERT_TRUE(directory.isValid()); }
 
-    void TearDown() override { DXLCLLogFile::reset(); }
-
+    LogCapture capturedLog;
     QTemporaryDir directory;
-    QString logPath;
     RemoteRequestBuilder builder;
 };
 
@@ -69,7 +62,7 @@ TEST_F(RemoteRequestBuilderTest, AJsonPostIsCompactJsonOrNothing)
     };
     for (const QVariantMap& json : unwritable)
         EXPECT_FALSE(builder.jsonPostRequest(kURL, json));
-    EXPECT_EQ(QString::fromUtf8(TestSupport::readFile(logPath)).count(QStringLiteral("json serialization failed")), 2);
+    EXPECT_EQ(capturedLog.content().count(QStringLiteral("json serialization failed")), 2);
 }
 
 TEST_F(RemoteRequestBuilderTest, AMultipartFormMatchesTheDocumentedBodyByteForByte)
