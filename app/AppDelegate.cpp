@@ -3,14 +3,12 @@
 #include "MenuTag.h"
 #include "PreferenceViewController.h"
 #include "TWNotifications.h"
-#include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
 #include "ViewController.h"
 
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "NotificationCenter.h"
-#include "QueuedCallThread.h"
 #include "ServerAddress.h"
 #include "Workspace.h"
 
@@ -61,10 +59,10 @@ bool invokeAction(QObject* target, const QByteArray& selector, QObject* sender)
 
 }
 
-AppDelegate::AppDelegate(QObject* parent)
+AppDelegate::AppDelegate(TWLocations locations, QObject* parent)
     : QObject(parent)
+    , m_context(std::move(locations))
 {
-    installOnApplication();
 }
 
 AppDelegate::~AppDelegate()
@@ -79,16 +77,15 @@ void AppDelegate::applicationDidFinishLaunching()
               bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")));
     setupWorkerThread();
     // The grant's first question resolves the stored bookmark and starts using it, before anything scans.
-    m_deviceAccess.requiresAccessAuthorization(TWSimulatorDevice::basePath());
-    m_organizer = std::make_shared<TWSimulatorOrganizer>(m_worker.get(), TWDeviceSet::standardDeviceSets());
-    m_organizer->setFollowsDisk(true);
+    m_context.deviceAccess().requiresAccessAuthorization();
+    m_context.createOrganizer();
+    m_context.organizer()->setFollowsDisk(true);
     m_remoteReporting->checkVersion();
 }
 
 void AppDelegate::setupWorkerThread()
 {
-    m_worker = std::make_unique<QueuedCallThread>(QStringLiteral("Worker"));
-    m_worker->start();
+    m_context.setupWorkerThread();
 }
 
 ViewController* AppDelegate::viewController() const
@@ -208,8 +205,8 @@ void AppDelegate::refreshAll(QObject*)
     // Through the main window when there is one, so that its status bar follows the refresh.
     if (m_viewController)
         m_viewController->refreshInventory();
-    else if (m_organizer)
-        m_organizer->refreshAll();
+    else if (organizer())
+        organizer()->refreshAll();
 }
 
 void AppDelegate::showWindow(QObject*)
@@ -233,7 +230,7 @@ void AppDelegate::showWindow(QObject*)
 void AppDelegate::showPreferences(QObject*)
 {
     delete m_preferenceWindow.data();
-    m_preferenceWindow = new PreferenceViewController;
+    m_preferenceWindow = new PreferenceViewController(m_context);
     m_preferenceWindow->setAttribute(Qt::WA_DeleteOnClose);
     m_preferenceWindow->show();
     m_preferenceWindow->raise();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "RemoteReporting.h"
-#include "TWApplicationDelegate.h"
-#include "TWDeviceAccess.h"
+#include "TWAppContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,29 +17,30 @@ class QueuedCallThread;
 class TWSimulatorOrganizer;
 class ViewController;
 
-// The root of the running program: it owns the worker thread, the run's
-// access grant, the one organizer (built on that worker and the user's device
-// sets, following the disk) and the preferences window while it is open, and
-// answers the menu commands.
+// The root of the running program: it owns the start-up context (the
+// locations, the run's access grant, the worker thread and the one organizer,
+// built on that worker and following the disk), hands it to the windows, owns
+// the preferences window while it is open, and answers the menu commands.
 //
 // Menu items name their command in the property "selector" and their variant
 // in the integer property "tag". A command goes to the main window's
 // controller when it has a slot of that name taking the sender, otherwise to
 // this delegate.
-class AppDelegate : public QObject, public TWApplicationDelegate {
+class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(TWLocations locations, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Start-up: the banner, the worker thread, the stored access grant, the organizer.
     void applicationDidFinishLaunching();
     void setupWorkerThread();
 
-    QueuedCallThread* worker() const override { return m_worker.get(); }
-    std::shared_ptr<TWSimulatorOrganizer> organizer() const override { return m_organizer; }
-    TWDeviceAccess* deviceAccess() const override { return &m_deviceAccess; }
+    // What the windows are handed when they are made.
+    TWAppContext& context() { return m_context; }
+    QueuedCallThread* worker() const { return m_context.worker(); }
+    const std::shared_ptr<TWSimulatorOrganizer>& organizer() const { return m_context.organizer(); }
 
     // The main window's controller, as the window layout links it; null once it is gone.
     ViewController* viewController() const;
@@ -76,10 +76,7 @@ private:
     // Whether the selection names the directory of a folder tag.
     bool selectionResolves(MenuTag tag) const;
 
-    std::unique_ptr<QueuedCallThread> m_worker;
-    // Asked through a const accessor by TWAppGlobal; answering changes its once-per-run state.
-    mutable TWDeviceAccess m_deviceAccess;
-    std::shared_ptr<TWSimulatorOrganizer> m_organizer;
+    TWAppContext m_context;
     QPointer<ViewController> m_viewController;
     QPointer<PreferenceViewController> m_preferenceWindow;
     std::shared_ptr<RemoteReporting> m_remoteReporting = RemoteReporting::create();

@@ -4,28 +4,31 @@
 
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
+#include "FileManager.h"
 #include "Localization.h"
 #include "RtfReader.h"
 #include "TWAppGlobal.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLayout>
 #include <QTextDocument>
 #include <QTextOption>
 
 namespace {
 
+// The help texts are a few pages; a larger resource is not one of them.
+constexpr qint64 kMaximumHelpTextSize = 4 * 1024 * 1024;
+
 // The help text of one form as styled text; an empty text when the resource
 // is missing or is not RTF.
 std::unique_ptr<QTextDocument> readHelpText(const QString& name)
 {
     const std::optional<QString> path = Bundle::mainBundle()->pathForResource(name, QStringLiteral("rtf"));
-    QFile file(path.value_or(QString()));
+    const std::optional<QByteArray> bytes = path ? FileManager::contentsOfRegularFile(*path, kMaximumHelpTextSize) : std::nullopt;
     std::unique_ptr<QTextDocument> text;
-    if (path && file.open(QIODevice::ReadOnly))
-        text = RtfReader::documentFromData(file.readAll());
+    if (bytes)
+        text = RtfReader::documentFromData(*bytes);
     if (!text) {
         DXLogWarn("help text %@.rtf could not be read", name);
         text = std::make_unique<QTextDocument>();

@@ -2,11 +2,12 @@
 
 #include "ui_MainWindow.h"
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(TWAppContext& context, QWidget* parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
+    m_ui->viewController->setContext(context);
     m_ui->viewController->viewDidLoad();
 }
 

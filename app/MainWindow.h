@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TWAppContext;
 class ViewController;
 
 namespace Ui {
@@ -12,12 +13,12 @@ class MainWindow;
 
 // The main window, loaded from its layout: the menu bar, whose items carry
 // their command ("selector") and tag as properties, and the ViewController
-// with the tables, detail fields and folder buttons.
+// with the tables, detail fields and folder buttons, handed the start-up context.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(TWAppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ViewController* viewController() const;

@@ -2,23 +2,20 @@
 
 #include "ui_Preferences.h"
 
-#include "TWAppGlobal.h"
+#include "TWAppContext.h"
 #include "TWDeviceSet.h"
-#include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
 
-#include "DXLCLLogFile.h"
-#include "SecurityScopedBookmark.h"
 #include "TerminalCatalog.h"
 #include "UserDefaults.h"
 
 #include <QProcess>
 
-
-PreferenceViewController::PreferenceViewController(QWidget* parent)
+PreferenceViewController::PreferenceViewController(TWAppContext& context, QWidget* parent)
     : ViewController(parent)
     , m_ui(std::make_unique<Ui::Preferences>())
 {
+    setContext(context);
     setWindowFlag(Qt::Window);
     m_ui->setupUi(this);
     viewDidLoad();
@@ -32,13 +29,13 @@ void PreferenceViewController::viewDidLoad()
     m_pathLabel = findChild<QLineEdit*>(QStringLiteral("pathLabel"));
     m_foundCheckbox = findChild<QAbstractButton*>(QStringLiteral("foundCheckbox"));
 
-    const std::optional<QString> path = UserDefaults::standardUserDefaults().stringForKey(kSimulatorDeviceDirectory);
+    const std::optional<QString> path = TWDeviceAccess::grantedDirectory();
     if (m_pathLabel) {
         m_pathLabel->setText(path.value_or(QStringLiteral("Not setup")));
         m_pathLabel->setCursorPosition(0);
     }
     if (m_foundCheckbox)
-        m_foundCheckbox->setChecked(!TWSimulatorDevice::requiresAccessAuthorization());
+        m_foundCheckbox->setChecked(!context()->deviceAccess().requiresAccessAuthorization());
     loadDeviceSets();
     loadTerminal();
 }
@@ -101,7 +98,7 @@ void PreferenceViewController::toggleAdditionalDeviceSets()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setObject(m_showAdditionalDeviceSets->isChecked(), kShowAdditionalDeviceSets);
     defaults.synchronize();
-    if (const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer())
+    if (const std::shared_ptr<TWSimulatorOrganizer>& organizer = context()->organizer())
         organizer->refreshAll();
 }
 
@@ -135,17 +132,13 @@ void PreferenceViewController::terminalCommandEdited()
 
 void PreferenceViewController::selectNewAuthorize()
 {
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.removeObjectForKey(kSimulatorDeviceDirectorySecureBookmark);
-    DXLogInfo("Authorization Ask %@", TWSimulatorDevice::guessBasePath());
-    const std::optional<QString> directory = runDirectoryPanel();
+    // Forgotten before the panel shows, so it stays forgotten when the user cancels.
+    TWDeviceAccess::forgetGrant();
+    const std::optional<QString> directory = context()->deviceAccess().askForDirectory();
     if (!directory)
         return;
-    if (const std::optional<QByteArray> bookmark = SecurityScopedBookmark::bookmarkDataForPath(*directory))
-        defaults.setObject(*bookmark, kSimulatorDeviceDirectorySecureBookmark);
-    defaults.setObject(*directory, kSimulatorDeviceDirectory);
-    defaults.synchronize();
-    if (const std::shared_ptr<TWSimulatorOrganizer> organizer = TWAppGlobal::organizer())
+    TWDeviceAccess::storeGrant(directory);
+    if (const std::shared_ptr<TWSimulatorOrganizer>& organizer = context()->organizer())
         organizer->refreshAll();
     if (m_foundCheckbox)
         m_foundCheckbox->setChecked(true);
@@ -155,6 +148,6 @@ void PreferenceViewController::toggleFound()
 {
     if (!m_foundCheckbox || m_foundCheckbox->isChecked())
         return;
-    UserDefaults::standardUserDefaults().removeObjectForKey(kSimulatorDeviceDirectorySecureBookmark);
+    TWDeviceAccess::forgetGrant();
     m_foundCheckbox->setEnabled(false);
 }

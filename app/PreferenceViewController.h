@@ -27,7 +27,7 @@ class PreferenceViewController : public ViewController {
     Q_OBJECT
 
 public:
-    explicit PreferenceViewController(QWidget* parent = nullptr);
+    explicit PreferenceViewController(TWAppContext& context, QWidget* parent = nullptr);
     ~PreferenceViewController() override;
 
     void viewDidLoad() override;

@@ -64,13 +64,14 @@ int runWindowBenchmark(int argc, char** argv, const WindowBenchmarkSetup& setup,
 }
 
 BenchmarkWindow::BenchmarkWindow()
+    : m_delegate(TWLocations::fromEnvironment())
 {
     // Observed before the window's controller, so the clock starts as the notification arrives.
     NotificationCenter::defaultCenter()->addObserver(&m_context, kNotifyOrganizerListChanged, [this](const QVariant&) {
         m_notified.start();
         ++m_scans;
     });
-    m_window.emplace();
+    m_window.emplace(m_delegate.context());
     m_delegate.setViewController(m_window->viewController());
     m_delegate.connectMenuBar(m_window->menuBar());
     m_delegate.applicationDidFinishLaunching();

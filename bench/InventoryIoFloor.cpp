@@ -3,6 +3,7 @@
 #include "FileManager.h"
 #include "PropertyListReader.h"
 #include "StandardPaths.h"
+#include "TWLocations.h"
 #include "TWSimulatorDevice.h"
 
 #include <QFile>
@@ -92,12 +93,13 @@ std::string native(const QString& path)
 InventoryIoFloor InventoryIoFloor::planForCurrentHome()
 {
     InventoryIoFloor floor;
-    floor.m_devicesDirectory = native(TWSimulatorDevice::basePath());
-    floor.m_downloadsDirectory = native(StandardPaths::downloadsDirectory().value_or(QString()));
+    const TWLocations locations = TWLocations::fromEnvironment();
+    const TWDeviceSet mainSet = locations.deviceSets().first();
+    floor.m_devicesDirectory = native(mainSet.path());
+    floor.m_downloadsDirectory = native(locations.downloads().value_or(QString()));
 
-    const QString devices = TWSimulatorDevice::basePath();
-    for (const QString& identifier : FileManager::contentsOfDirectory(devices)) {
-        const TWSimulatorDevice device(identifier);
+    for (const QString& identifier : FileManager::contentsOfDirectory(mainSet.path())) {
+        const TWSimulatorDevice device(identifier, mainSet);
         const std::optional<QVariantMap> map = PropertyListReader::readDictionaryFile(device.applicationLaunchMapPath());
         MappedContainers& mapped = floor.m_mappedContainers[native(identifier)];
         for (const QVariant& entry : map.value_or(QVariantMap()).value(QStringLiteral("User")).toMap()) {
@@ -109,7 +111,7 @@ InventoryIoFloor InventoryIoFloor::planForCurrentHome()
         }
     }
 
-    const std::optional<QString> downloads = StandardPaths::downloadsDirectory();
+    const std::optional<QString>& downloads = locations.downloads();
     for (const QString& name : downloads ? FileManager::contentsOfDirectory(*downloads) : QStringList()) {
         const std::optional<QVariantMap> info =
             PropertyListReader::readDictionaryFile(*downloads + u'/' + name + QStringLiteral("/AppDataInfo.plist"));

@@ -198,7 +198,7 @@ void printGrowthTable(const QString& originalHome)
         }
         BenchmarkHome::useHome(path);
         const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
-        const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets());
+        const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWLocations::fromEnvironment());
         // One untimed pass of each warms the caches as the benchmarks' repetitions do.
         floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
         organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
@@ -216,7 +216,7 @@ void printLiveRefreshLatency(const QString& home)
 {
     QueuedCallThread worker(QStringLiteral("Worker"));
     worker.start();
-    const auto organizer = std::make_shared<TWSimulatorOrganizer>(&worker, TWDeviceSet::standardDeviceSets());
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(&worker, TWLocations::fromEnvironment());
     QObject observer;
     int notifications = 0;
     NotificationCenter::defaultCenter()->addObserver(&observer, kNotifyOrganizerListChanged,
@@ -277,7 +277,7 @@ int main(int argc, char** argv)
                                                          "--benchmark_enable_random_interleaving=true"}))
         return 1;
 
-    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets());
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWLocations::fromEnvironment());
     const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
     registerBenchmarks(organizer, floor);
 

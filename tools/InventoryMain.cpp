@@ -2,12 +2,13 @@
 // (on the "Worker" thread, announced by kNotifyOrganizerListChanged) and
 // prints the result; with --watch it follows the disk as the window does and
 // prints again after every refresh a change caused, until SIGINT or SIGTERM.
+#include "DXLCLLogFile.h"
 #include "Formatter.h"
-#include "InventoryDelegate.h"
 #include "InventoryPrinter.h"
 #include "NotificationCenter.h"
+#include "TWAppContext.h"
 #include "TWNotifications.h"
-#include "TWSimulatorDevice.h"
+#include "TWSimulatorOrganizer.h"
 #include "TerminationSignals.h"
 
 #include <QCommandLineParser>
@@ -31,7 +32,7 @@ void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
 {
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
-    const QString basePath = TWSimulatorDevice::basePath();
+    const QString basePath = organizer.locations().devicesDirectory();
     if (!asJson) {
         write(stdout, InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : ""));
         return;
@@ -63,15 +64,18 @@ int main(int argc, char** argv)
     parser.addOption(watchOption);
     parser.process(application);
 
-    InventoryDelegate delegate;
-    delegate.setupWorkerThread();
-    if (TWSimulatorDevice::requiresAccessAuthorization()) {
+    TWAppContext context(TWLocations::fromEnvironment());
+    if (const std::optional<QString>& logFile = context.locations().logFile())
+        DXLCLLogFile::setPath(*logFile);
+    context.setupWorkerThread();
+    if (context.deviceAccess().requiresAccessAuthorization()) {
         write(stderr, Formatter::format("tarnwick-inventory: cannot read the simulator devices directory %@\n",
-                                        TWSimulatorDevice::basePath())
+                                        context.locations().devicesDirectory())
                           .toUtf8());
         return kExitUnreadable;
     }
-    delegate.createOrganizer();
+    context.createOrganizer();
+    const std::shared_ptr<TWSimulatorOrganizer>& organizer = context.organizer();
 
     const bool asJson = parser.isSet(jsonOption);
     const bool watching = parser.isSet(watchOption);
@@ -80,13 +84,13 @@ int main(int argc, char** argv)
     if (watching) {
         termination = std::make_unique<TerminationSignals>();
         QObject::connect(termination.get(), &TerminationSignals::received, &application, [] { QCoreApplication::exit(0); });
-        delegate.organizer()->setFollowsDisk(true);
+        organizer->setFollowsDisk(true);
     }
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        print(*delegate.organizer(), asJson, watching);
+        print(*organizer, asJson, watching);
         if (!watching)
             QCoreApplication::exit(0);
     });
-    delegate.organizer()->refreshAll();
+    organizer->refreshAll();
     return application.exec();
 }

@@ -1,13 +1,13 @@
 #include "TWAppGlobal.h"
 
-#include "TWApplicationDelegate.h"
+#include "TWAppContext.h"
 #include "TWSimulatorOrganizer.h"
 
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
+#include "FileManager.h"
 #include "PanelPresenter.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
@@ -21,18 +21,20 @@ struct SnippetExport {
     QString resource;
 };
 
+// A snippet is a page of source; anything larger is not one.
+constexpr qint64 kMaximumSnippetSize = 64 * 1024;
+
 // The snippet resource's bytes when they are UTF-8 text.
 std::optional<QByteArray> readSnippet(const QString& resource)
 {
     const std::optional<QString> path = Bundle::mainBundle()->pathForResource(resource, QString());
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FileManager::contentsOfRegularFile(*path, kMaximumSnippetSize);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString text = utf8(bytes);
+    [[maybe_unused]] const QString text = utf8(*bytes);
     if (utf8.hasError())
         return std::nullopt;
     return bytes;
@@ -62,20 +64,14 @@ void saveSnippet(const SnippetExport& snippet)
 
 QueuedCallThread* TWAppGlobal::worker()
 {
-    const TWApplicationDelegate* delegate = TWApplicationDelegate::applicationDelegate();
-    return delegate ? delegate->worker() : nullptr;
+    const TWAppContext* context = TWAppContext::current();
+    return context ? context->worker() : nullptr;
 }
 
 std::shared_ptr<TWSimulatorOrganizer> TWAppGlobal::organizer()
 {
-    const TWApplicationDelegate* delegate = TWApplicationDelegate::applicationDelegate();
-    return delegate ? delegate->organizer() : nullptr;
-}
-
-TWDeviceAccess* TWAppGlobal::deviceAccess()
-{
-    const TWApplicationDelegate* delegate = TWApplicationDelegate::applicationDelegate();
-    return delegate ? delegate->deviceAccess() : nullptr;
+    const TWAppContext* context = TWAppContext::current();
+    return context ? context->organizer() : nullptr;
 }
 
 std::shared_ptr<QVariantMap> TWAppGlobal::settings()

@@ -5,22 +5,19 @@
 #include <memory>
 
 class QueuedCallThread;
-class TWDeviceAccess;
 class TWSimulatorOrganizer;
 
-// Reaches what the application delegate holds from anywhere, without keeping
-// a reference to it: every call looks the delegate up on the running
-// application object (TWApplicationDelegate) and nothing is cached.
+// Class-level views of the running start-up context (TWAppContext::current);
+// nothing is cached. The program's own objects are handed their context when
+// they are made and never come here.
 class TWAppGlobal {
 public:
     TWAppGlobal() = delete;
 
-    // The delegate's worker thread; null without a delegate or before start-up set it up.
+    // The context's worker thread; null without a context or before start-up set it up.
     static QueuedCallThread* worker();
-    // The delegate's organizer; null without a delegate or before start-up created it.
+    // The context's organizer; null without a context or before start-up created it.
     static std::shared_ptr<TWSimulatorOrganizer> organizer();
-    // The delegate's access grant; null without a delegate.
-    static TWDeviceAccess* deviceAccess();
     // The application keeps no settings store here: always null.
     static std::shared_ptr<QVariantMap> settings();
 

@@ -1,6 +1,5 @@
 #include "TWDataSourceDevices.h"
 
-#include "TWAppGlobal.h"
 #include "TWDataSourceFilter.h"
 #include "TWDeviceSet.h"
 #include "TWNotifications.h"
@@ -39,11 +38,16 @@ QIcon imageNamed(const QString& name)
 
 // The table usually holds the last reference to the list a rescan replaced,
 // and freeing a whole inventory takes long enough to stall the window: the
-// worker thread drops it instead.
-void releaseOnWorker(std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices)
+// organizer's worker thread drops it instead.
+void releaseOnWorker(QueuedCallThread* worker, std::shared_ptr<const TWSimulatorOrganizer::DeviceList> devices)
 {
-    if (QueuedCallThread* worker = TWAppGlobal::worker())
+    if (worker)
         worker->perform([devices = std::move(devices)]() mutable { devices.reset(); });
+}
+
+QueuedCallThread* workerOf(const std::shared_ptr<TWSimulatorOrganizer>& organizer)
+{
+    return organizer ? organizer->worker() : nullptr;
 }
 
 }
@@ -81,8 +85,9 @@ TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> o
 void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer)
 {
     beginResetModel();
+    QueuedCallThread* const previousWorker = workerOf(m_organizer);
     m_organizer = std::move(organizer);
-    releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
+    releaseOnWorker(previousWorker, std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
     m_searchKeys.clear();
     endResetModel();
 }
@@ -90,7 +95,7 @@ void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> 
 void TWDataSourceDevices::reloadData()
 {
     beginResetModel();
-    releaseOnWorker(std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
+    releaseOnWorker(workerOf(m_organizer), std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
     m_searchKeys.clear();
     endResetModel();
 }

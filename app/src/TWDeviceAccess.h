@@ -2,21 +2,43 @@
 
 #include <QString>
 
-// The run's access grant to the devices directory: the stored security-scoped
-// bookmark is resolved and put to use by the first question asked of it, and
-// access is kept until the process ends. The start-up object owns the one
-// grant of a run and hands it to whoever asks (TWApplicationDelegate::deviceAccess).
-// Main thread only.
+#include <optional>
+
+// User-defaults keys of the grant to read the devices directory: the bookmark
+// bytes, and the chosen directory's path (shown in the preferences only).
+inline const QString kSimulatorDeviceDirectorySecureBookmark = QStringLiteral("kSimulatorDeviceDirectorySecureBookmark");
+inline const QString kSimulatorDeviceDirectory = QStringLiteral("kSimulatorDeviceDirectory");
+
+// The run's access grant to the devices directory, its whole life: whether
+// one is needed, asking the user for the directory, storing the grant and
+// forgetting it. The stored security-scoped bookmark is resolved and put to
+// use by the first question of a run, and access is kept until the process
+// ends; a grant stored later counts from the next run. The start-up context
+// owns the one grant of a run. Main thread only.
 class TWDeviceAccess {
 public:
-    TWDeviceAccess() = default;
+    // devicesDirectory: the directory that must be readable (the main device set).
+    explicit TWDeviceAccess(QString devicesDirectory);
     TWDeviceAccess(const TWDeviceAccess&) = delete;
     TWDeviceAccess& operator=(const TWDeviceAccess&) = delete;
 
-    // Whether the directory is unreadable, so that the user must grant access; the
-    // first call also resolves and starts using the stored grant.
-    bool requiresAccessAuthorization(const QString& directory);
+    const QString& devicesDirectory() const { return m_devicesDirectory; }
+
+    // Whether the devices directory is unreadable, so that the user must grant
+    // access; the first call also resolves and starts using the stored grant.
+    bool requiresAccessAuthorization();
     bool hasResolvedBookmark() const { return m_bookmarkResolved; }
+
+    // Logs "Authorization Ask %@" and asks with a directory panel, starting at the
+    // devices directory; the chosen directory, absent when cancelled.
+    std::optional<QString> askForDirectory() const;
+    // Stores the grant of the chosen directory (its bookmark, when one can be made,
+    // and its path); a cancelled choice removes both. The defaults are synchronized.
+    static void storeGrant(const std::optional<QString>& directory);
+    // Removes the stored bookmark; the stored path stays, nothing is synchronized.
+    static void forgetGrant();
+    // The path of the directory last granted, as stored.
+    static std::optional<QString> grantedDirectory();
 
     // Logs "Readable %@" or "Failed %@" and answers whether the directory can be read.
     static bool isReadable(const QString& directory);
@@ -24,5 +46,6 @@ public:
 private:
     void startAccessWithStoredBookmark();
 
+    const QString m_devicesDirectory;
     bool m_bookmarkResolved = false;
 };

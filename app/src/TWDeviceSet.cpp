@@ -1,7 +1,5 @@
 #include "TWDeviceSet.h"
 
-#include "StandardPaths.h"
-#include "TWSimulatorDevice.h"
 #include "UserDefaults.h"
 
 const QString TWDeviceSet::kDevices = QStringLiteral("devices");
@@ -12,17 +10,6 @@ TWDeviceSet::TWDeviceSet(QString name, QString path)
     : m_name(std::move(name))
     , m_path(std::move(path))
 {
-}
-
-QList<TWDeviceSet> TWDeviceSet::standardDeviceSets()
-{
-    const QString home = TWSimulatorDevice::realHomeDirectory();
-    return {
-        TWDeviceSet(kDevices, TWSimulatorDevice::basePath()),
-        TWDeviceSet(kPreviews, StandardPaths::appendingPathComponent(
-                                   home, QStringLiteral("Library/Developer/Xcode/UserData/Previews/Simulator Devices"))),
-        TWDeviceSet(kTests, StandardPaths::appendingPathComponent(home, QStringLiteral("Library/Developer/XCTestDevices"))),
-    };
 }
 
 bool TWDeviceSet::showsAdditionalDeviceSets()

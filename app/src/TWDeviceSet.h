@@ -18,8 +18,6 @@ public:
 
     TWDeviceSet(QString name, QString path);
 
-    // The three sets of the current user's real home, main set first, whether they exist or not.
-    static QList<TWDeviceSet> standardDeviceSets();
     // Whether the user defaults ask for the Previews and test-clone sets to be listed.
     static bool showsAdditionalDeviceSets();
 

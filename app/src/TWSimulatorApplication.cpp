@@ -5,7 +5,6 @@
 #include "Formatter.h"
 #include "Localization.h"
 #include "PropertyListReader.h"
-#include "StandardPaths.h"
 #include "TWBundleEntitlements.h"
 #include "TWDecodedImages.h"
 #include "TWPropertyListValue.h"
@@ -91,15 +90,10 @@ void TWSimulatorApplication::readBundle()
             bundlePath(), TWPropertyListValue::stringForKey(*m_info, QStringLiteral("CFBundleExecutable")));
 }
 
-std::optional<QString> TWSimulatorApplication::downloadContainerDirectory()
-{
-    return StandardPaths::downloadsDirectory();
-}
-
-TWSimulatorApplication::DownloadContainerMap TWSimulatorApplication::allDownloadContainers()
+TWSimulatorApplication::DownloadContainerMap
+TWSimulatorApplication::allDownloadContainers(const std::optional<QString>& downloads)
 {
     DownloadContainerMap containers;
-    const std::optional<QString> downloads = downloadContainerDirectory();
     if (!downloads)
         return containers;
     for (const QString& name : FileManager::contentsOfDirectory(*downloads)) {

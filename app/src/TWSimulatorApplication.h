@@ -39,10 +39,9 @@ public:
     // The application in that bundle container; always an application, also when its bundle cannot be read.
     static std::shared_ptr<TWSimulatorApplication> applicationFor(const std::shared_ptr<TWSimulatorDevice>& device,
                                                                   const QString& bundleUID);
-    // The user's Downloads folder; absent when the platform names none.
-    static std::optional<QString> downloadContainerDirectory();
-    // Application identifier → the packages in Downloads whose description records it, in listing order.
-    static DownloadContainerMap allDownloadContainers();
+    // Application identifier → the packages in the Downloads folder whose description records it,
+    // in listing order; empty without a folder.
+    static DownloadContainerMap allDownloadContainers(const std::optional<QString>& downloads);
 
     TWSimulatorApplication(const std::shared_ptr<TWSimulatorDevice>& device, QString bundleUID);
 

@@ -1,15 +1,11 @@
 #include "TWSimulatorDevice.h"
 
-#include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "FileManager.h"
 #include "Formatter.h"
 #include "Localization.h"
 #include "PropertyListReader.h"
-#include "StandardPaths.h"
-#include "TWAppGlobal.h"
 #include "TWContainerMetadata.h"
-#include "TWDeviceAccess.h"
 #include "TWDocumentsSurveys.h"
 #include "TWPropertyListValue.h"
 #include "TWSimulatorAppGroup.h"
@@ -22,68 +18,10 @@
 #include <array>
 #include <limits>
 
-namespace {
-
-// Whether the text occurs in the path as whole components: "/Containers/org.app" matches
-// in ".../Containers/org.app/Data" but not in ".../Containers/org.application".
-qsizetype indexOfComponents(const QString& path, const QString& text)
-{
-    for (qsizetype index = path.indexOf(text); index >= 0; index = path.indexOf(text, index + 1)) {
-        const qsizetype end = index + text.size();
-        if (end == path.size() || path[end] == u'/')
-            return index;
-    }
-    return -1;
-}
-
-}
-
-TWSimulatorDevice::TWSimulatorDevice(QString identifier)
-    : TWSimulatorDevice(std::move(identifier), TWDeviceSet(TWDeviceSet::kDevices, basePath()))
-{
-}
-
 TWSimulatorDevice::TWSimulatorDevice(QString identifier, TWDeviceSet deviceSet)
     : m_identifier(std::move(identifier))
     , m_deviceSet(std::move(deviceSet))
 {
-}
-
-QString TWSimulatorDevice::realHomeDirectory()
-{
-    QString home = StandardPaths::homeDirectory();
-    if (const std::optional<QString> bundleIdentifier = Bundle::mainBundle()->bundleIdentifier()) {
-        const qsizetype container = indexOfComponents(home, QStringLiteral("Library/Containers/") + *bundleIdentifier);
-        if (container >= 0)
-            home.truncate(container);
-    }
-    return home;
-}
-
-QString TWSimulatorDevice::guessBasePath()
-{
-    return StandardPaths::appendingPathComponent(realHomeDirectory(), QStringLiteral("Library/Developer/CoreSimulator/Devices"));
-}
-
-QString TWSimulatorDevice::basePath()
-{
-    return guessBasePath();
-}
-
-bool TWSimulatorDevice::requiresAccessAuthorization()
-{
-    const QString base = guessBasePath();
-    if (TWDeviceAccess* access = TWAppGlobal::deviceAccess())
-        return access->requiresAccessAuthorization(base);
-    return !TWDeviceAccess::isReadable(base);
-}
-
-std::shared_ptr<TWSimulatorDevice> TWSimulatorDevice::deviceForIdentifier(const QString& identifier)
-{
-    auto device = std::make_shared<TWSimulatorDevice>(identifier);
-    if (!device->findApps())
-        return nullptr;
-    return device;
 }
 
 std::shared_ptr<TWSimulatorDevice>
@@ -201,11 +139,6 @@ std::weak_ordering TWSimulatorDevice::compareToDevice(const TWSimulatorDevice& d
 std::size_t TWSimulatorDevice::countOfApplications() const
 {
     return m_applications ? m_applications->size() : 0;
-}
-
-bool TWSimulatorDevice::findApps()
-{
-    return findApps(TWSimulatorApplication::allDownloadContainers());
 }
 
 bool TWSimulatorDevice::findApps(const TWSimulatorApplication::DownloadContainerMap& downloads)

@@ -19,11 +19,6 @@ class TWDocumentsSurveys;
 class TWSimulatorAppGroup;
 class TWSimulatorDataContainer;
 
-// User-defaults keys of the grant to read the devices directory: the bookmark
-// bytes, and the chosen directory's path (shown in the preferences only).
-inline const QString kSimulatorDeviceDirectorySecureBookmark = QStringLiteral("kSimulatorDeviceDirectorySecureBookmark");
-inline const QString kSimulatorDeviceDirectory = QStringLiteral("kSimulatorDeviceDirectory");
-
 // One simulated device: a directory of a device set (the devices base
 // directory, or the Previews or test-clone set), named by the device's
 // identifier, described by its device.plist. Its paths are built from its own
@@ -39,28 +34,13 @@ public:
     using DataContainerMap = QHash<QString, std::shared_ptr<TWSimulatorDataContainer>>;
     using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
 
-    // The user's real home: the home directory cut before this application's
-    // sandbox container when it lies inside it.
-    static QString realHomeDirectory();
-    // ~/Library/Developer/CoreSimulator/Devices of the real home.
-    static QString guessBasePath();
-    // The base directory of every device path; guessBasePath, computed anew on each call.
-    static QString basePath();
-    // Whether the base directory is unreadable, so that the user must grant access.
-    // Asks the run's grant (TWAppGlobal::deviceAccess), whose first question also
-    // resolves and starts using the stored bookmark; without one only tests
-    // readability. Main thread only.
-    static bool requiresAccessAuthorization();
-    // The device of that directory of the main set with its applications; null
-    // when its description cannot be read. Reads Downloads itself.
-    static std::shared_ptr<TWSimulatorDevice> deviceForIdentifier(const QString& identifier);
-    // The same in the given set, with the Downloads packages a refresh read once for all its devices.
+    // The device of that directory of the set with its applications, given the
+    // Downloads packages a refresh read once for all its devices; null when its
+    // description cannot be read.
     static std::shared_ptr<TWSimulatorDevice>
     deviceForIdentifier(const QString& identifier, const TWDeviceSet& deviceSet,
                         const TWSimulatorApplication::DownloadContainerMap& downloads);
 
-    // A device of the main set at basePath.
-    explicit TWSimulatorDevice(QString identifier);
     TWSimulatorDevice(QString identifier, TWDeviceSet deviceSet);
 
     const QString& identifier() const { return m_identifier; }
@@ -105,9 +85,8 @@ public:
     std::size_t countOfApplications() const;
 
     // Reads the description and scans the applications, their data containers
-    // and downloaded packages; false when the description cannot be read.
-    bool findApps();
-    // The same with a Downloads snapshot shared by every device of one refresh.
+    // and downloaded packages (from the Downloads snapshot of the refresh);
+    // false when the description cannot be read.
     bool findApps(const TWSimulatorApplication::DownloadContainerMap& downloads);
     // The directories whose changes can change this device as scanned: its own,
     // and its bundle and data-container folders when they existed at the scan.

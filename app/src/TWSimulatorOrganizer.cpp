@@ -38,9 +38,10 @@ void appendDirectoriesToWatch(const TWSimulatorOrganizer::DeviceList& devices, Q
 
 }
 
-TWSimulatorOrganizer::TWSimulatorOrganizer(QueuedCallThread* worker, QList<TWDeviceSet> deviceSets)
+TWSimulatorOrganizer::TWSimulatorOrganizer(QueuedCallThread* worker, TWLocations locations)
     : m_worker(worker)
-    , m_deviceSets(std::move(deviceSets))
+    , m_locations(std::move(locations))
+    , m_deviceSets(m_locations.deviceSets())
 {
 }
 
@@ -94,8 +95,9 @@ TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
 
     // One reading of Downloads serves every device: the packages are tied to
     // applications by the identifier they record, which no device changes.
-    const std::optional<QString> downloadsDirectory = TWSimulatorApplication::downloadContainerDirectory();
-    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
+    const std::optional<QString>& downloadsDirectory = m_locations.downloads();
+    const TWSimulatorApplication::DownloadContainerMap downloads =
+        TWSimulatorApplication::allDownloadContainers(downloadsDirectory);
     if (downloadsDirectory && FileManager::fileExists(*downloadsDirectory))
         result.directoriesToWatch.append(*downloadsDirectory);
 
@@ -132,11 +134,11 @@ void TWSimulatorOrganizer::getSimXCRun()
     const QStringList lines = runner->standardOutput().value_or(QString()).split(u'\n');
     // A device line: indented name, then the UID in parentheses, then its state.
     static const QRegularExpression deviceLine(QStringLiteral(" +([A-Za-z0-9 ]+) \\(([-0-9A-Z]+)\\)"));
+    const TWDeviceSet mainSet = m_deviceSets.first();
     Scan result;
-    if (!m_deviceSets.isEmpty())
-        result.deviceSets = {m_deviceSets.first()};
-    const TWDeviceSet mainSet = m_deviceSets.value(0, TWDeviceSet(TWDeviceSet::kDevices, TWSimulatorDevice::basePath()));
-    const TWSimulatorApplication::DownloadContainerMap downloads = TWSimulatorApplication::allDownloadContainers();
+    result.deviceSets = {mainSet};
+    const TWSimulatorApplication::DownloadContainerMap downloads =
+        TWSimulatorApplication::allDownloadContainers(m_locations.downloads());
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("-- ")))
             continue;

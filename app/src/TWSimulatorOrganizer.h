@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TWDeviceSet.h"
+#include "TWLocations.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +20,8 @@ class TWSimulatorDevice;
 
 // The sorted list of simulator devices that the window shows.
 //
-// The start-up object creates the one organizer with its worker thread and
-// the device-set directories. A refresh runs on that worker: Downloads is
+// The start-up context creates the one organizer with its worker thread and
+// the locations (the device-set directories and Downloads). A refresh runs on that worker: Downloads is
 // read once, the devices of every listed set are read side by side on the
 // thread pool, each set is sorted on its own and the sets follow each other
 // (main set first), the whole new list replaces the published one in one
@@ -46,13 +47,14 @@ public:
         QStringList directoriesToWatch;
     };
 
-    // deviceSets: the main set first ("devices"), then any of "previews" and "tests".
-    TWSimulatorOrganizer(QueuedCallThread* worker, QList<TWDeviceSet> deviceSets);
+    // The locations' device sets: the main set first ("devices"), then "previews" and "tests".
+    TWSimulatorOrganizer(QueuedCallThread* worker, TWLocations locations);
     ~TWSimulatorOrganizer();
     TWSimulatorOrganizer(const TWSimulatorOrganizer&) = delete;
     TWSimulatorOrganizer& operator=(const TWSimulatorOrganizer&) = delete;
 
     QueuedCallThread* worker() const { return m_worker; }
+    const TWLocations& locations() const { return m_locations; }
     const QList<TWDeviceSet>& deviceSets() const { return m_deviceSets; }
 
     // Queues getSim on the worker thread and returns at once; nothing happens without a worker thread.
@@ -100,6 +102,7 @@ private:
     void watchPublishedDirectories();
 
     QueuedCallThread* const m_worker;
+    const TWLocations m_locations;
     const QList<TWDeviceSet> m_deviceSets;
 
     mutable std::mutex m_lock;

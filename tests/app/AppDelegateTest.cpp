@@ -62,7 +62,7 @@ TEST_F(AppDelegateTest, TheBannerIsTheFirstLogLineOfTheRun)
 
 TEST_F(AppDelegateTest, StartUpCreatesTheWorkerAndTheOrganizerWithoutScanning)
 {
-    delegate = std::make_unique<AppDelegate>();
+    delegate = std::make_unique<AppDelegate>(home.locations());
     EXPECT_EQ(TWAppGlobal::organizer(), nullptr);
     EXPECT_EQ(TWAppGlobal::worker(), nullptr);
 
@@ -73,9 +73,12 @@ TEST_F(AppDelegateTest, StartUpCreatesTheWorkerAndTheOrganizerWithoutScanning)
     EXPECT_EQ(TWAppGlobal::worker()->objectName(), QStringLiteral("Worker"));
     EXPECT_TRUE(TWAppGlobal::worker()->isRunning());
     ASSERT_NE(TWAppGlobal::organizer(), nullptr);
+    EXPECT_EQ(TWAppGlobal::organizer(), delegate->organizer());
+    EXPECT_EQ(TWAppGlobal::organizer()->worker(), delegate->worker());
+    EXPECT_EQ(TWAppGlobal::organizer()->locations().devicesDirectory(), home.devicesPath());
+    EXPECT_TRUE(TWAppGlobal::organizer()->followsDisk());
     EXPECT_EQ(TWAppGlobal::organizer()->devices(), nullptr);
     EXPECT_EQ(scans, 0);
-    EXPECT_EQ(TWAppGlobal::settings(), nullptr);
 }
 
 TEST_F(AppDelegateTest, MenuValidationWithoutAMainWindowController)

@@ -33,7 +33,10 @@ protected:
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
     static bool stored(const QString& key) { return defaults().objectForKey(key).isValid(); }
 
-    static std::unique_ptr<PreferenceViewController> openPreferences() { return std::make_unique<PreferenceViewController>(); }
+    std::unique_ptr<PreferenceViewController> openPreferences()
+    {
+        return std::make_unique<PreferenceViewController>(delegate->context());
+    }
 
     QString chosen;
 };
@@ -63,8 +66,8 @@ TEST_F(AuthorizationTest, PanelAsksForTheDevicesDirectory)
     EXPECT_TRUE(panel.showsHiddenFiles);
     EXPECT_EQ(panel.prompt, QStringLiteral("Authorize"));
     EXPECT_EQ(panel.message, QStringLiteral("You need to authorize access to the Simulator Devices Directory"));
-    EXPECT_EQ(panel.directory, TWSimulatorDevice::guessBasePath());
-    EXPECT_TRUE(home.logMessages().contains(QStringLiteral("INFO Authorization Ask ") + TWSimulatorDevice::guessBasePath()));
+    EXPECT_EQ(panel.directory, home.devicesPath());
+    EXPECT_TRUE(home.logMessages().contains(QStringLiteral("INFO Authorization Ask ") + home.devicesPath()));
 }
 
 TEST_F(AuthorizationTest, CancelledPanelClearsBothKeysAndStillScans)
@@ -143,7 +146,7 @@ TEST_F(AuthorizationTest, ChoosingANewDirectoryInThePreferences)
     EXPECT_EQ(defaults().dataForKey(kSimulatorDeviceDirectorySecureBookmark), SecurityScopedBookmark::bookmarkDataForPath(newer));
     EXPECT_EQ(defaults().stringForKey(kSimulatorDeviceDirectory), newer);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return scans > before; }));
-    EXPECT_TRUE(home.logMessages().contains(QStringLiteral("INFO Authorization Ask ") + TWSimulatorDevice::guessBasePath()));
+    EXPECT_TRUE(home.logMessages().contains(QStringLiteral("INFO Authorization Ask ") + home.devicesPath()));
 }
 
 TEST_F(AuthorizationTest, CancellingThePreferencesPanelForgetsOnlyTheBookmark)

@@ -94,8 +94,8 @@ void MainWindowTest::populateHome()
 
 void MainWindowTest::launch()
 {
-    delegate = std::make_unique<AppDelegate>();
-    window = std::make_unique<MainWindow>();
+    delegate = std::make_unique<AppDelegate>(home.locations());
+    window = std::make_unique<MainWindow>(delegate->context());
     delegate->setViewController(window->viewController());
     delegate->connectMenuBar(window->menuBar());
     delegate->applicationDidFinishLaunching();

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kShowAdditionalDeviceSets = QStringLiteral("kShowAdditionalDeviceSets");
-
 class PreferencesTest : public testing::Test {
 protected:
     UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
@@ -25,13 +23,14 @@ protected:
     }
 
     SimulatorHome home;
+    TWAppContext context{home.locations()};
 };
 
 }
 
 TEST_F(PreferencesTest, TheDeviceSetsBoxStartsOnAndStoresItsState)
 {
-    PreferenceViewController preferences;
+    PreferenceViewController preferences(context);
     ASSERT_NE(preferences.showAdditionalDeviceSets(), nullptr);
     EXPECT_EQ(preferences.showAdditionalDeviceSets()->text(), QStringLiteral("Show Previews and test devices"));
     EXPECT_TRUE(preferences.showAdditionalDeviceSets()->isChecked());
@@ -40,13 +39,13 @@ TEST_F(PreferencesTest, TheDeviceSetsBoxStartsOnAndStoresItsState)
     EXPECT_EQ(defaults().objectForKey(kShowAdditionalDeviceSets).toBool(), false);
     EXPECT_TRUE(defaults().objectForKey(kShowAdditionalDeviceSets).isValid());
 
-    PreferenceViewController reopened;
+    PreferenceViewController reopened(context);
     EXPECT_FALSE(reopened.showAdditionalDeviceSets()->isChecked());
 }
 
 TEST_F(PreferencesTest, TheTerminalChoiceIsStoredUnderItsKey)
 {
-    PreferenceViewController preferences;
+    PreferenceViewController preferences(context);
     QComboBox* choice = preferences.terminalChoice();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->currentText(), QStringLiteral("Automatic"));
@@ -65,13 +64,13 @@ TEST_F(PreferencesTest, TheTerminalChoiceIsStoredUnderItsKey)
 TEST_F(PreferencesTest, AStoredProgramIsShownAlsoWhenItIsNotFoundHere)
 {
     defaults().setObject(QStringLiteral("no-such-terminal"), kTerminalApplication);
-    PreferenceViewController preferences;
+    PreferenceViewController preferences(context);
     EXPECT_EQ(preferences.terminalChoice()->currentText(), QStringLiteral("no-such-terminal"));
 }
 
 TEST_F(PreferencesTest, TheCustomCommandIsAProgramAndItsArguments)
 {
-    PreferenceViewController preferences;
+    PreferenceViewController preferences(context);
     choose(preferences.terminalChoice(), preferences.terminalChoice()->count() - 1);
     QLineEdit* command = preferences.terminalCommand();
     command->setText(QStringLiteral("my-term --title \"Two words\" --cwd {dir} 'not a quote'"));
@@ -82,7 +81,7 @@ TEST_F(PreferencesTest, TheCustomCommandIsAProgramAndItsArguments)
                                    QStringLiteral("--cwd"), QStringLiteral("{dir}"), QStringLiteral("'not"), QStringLiteral("a"),
                                    QStringLiteral("quote'")}));
 
-    PreferenceViewController reopened;
+    PreferenceViewController reopened(context);
     EXPECT_EQ(PreferenceViewController::commandFromText(reopened.terminalCommand()->text()), stored);
 
     command->clear();

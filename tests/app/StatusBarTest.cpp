@@ -70,7 +70,7 @@ TEST_F(StatusBarTest, AnUnreadableDevicesDirectoryIsShown)
     launch();
     showWindow();
 
-    EXPECT_EQ(status(), QStringLiteral("The simulator devices directory %1 cannot be read").arg(TWSimulatorDevice::basePath()));
+    EXPECT_EQ(status(), QStringLiteral("The simulator devices directory %1 cannot be read").arg(home.devicesPath()));
 }
 
 TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
@@ -82,7 +82,7 @@ TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
 
     EXPECT_EQ(panels->openPanels.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("Access to the simulator devices directory %1 was not granted")
-                            .arg(TWSimulatorDevice::basePath()));
+                            .arg(home.devicesPath()));
 }
 
 TEST_F(StatusBarTest, AFileManagerOrTerminalThatDoesNotStartIsShown)

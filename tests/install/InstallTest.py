@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Installs the built tree into a temporary prefix, checks that every file lands
 in its standard place, and starts the installed programs there: the window on
-the offscreen platform (it saves a picture of itself once the first scan is
-shown, which needs its resources) and the headless inventory.
+the offscreen platform (until its log shows the first scan done) and the
+headless inventory.
 
 Usage: InstallTest.py CMAKE BUILD_DIR MAKE_SAMPLE_HOME
 """
@@ -10,6 +10,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 EXPECTED = [
     "bin/tarnwick",
@@ -26,6 +27,17 @@ EXPECTED = [
 ] + [f"share/icons/hicolor/{size}x{size}/apps/org.tarnwick.Tarnwick.png" for size in (16, 24, 32, 48, 64, 128, 256)]
 
 
+def wait_for_scan(window, log, deadline):
+    """Whether the running window logged a finished scan before the deadline."""
+    while time.monotonic() < deadline and window.poll() is None:
+        if os.path.isfile(log):
+            with open(log, encoding="utf-8", errors="replace") as lines:
+                if "Refresh Done Found" in lines.read():
+                    return True
+        time.sleep(0.1)
+    return False
+
+
 def main():
     cmake, build, make_sample_home = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as scratch:
@@ -40,14 +52,22 @@ def main():
                        check=True, stdout=subprocess.DEVNULL)
         runtime = os.path.join(scratch, "runtime")
         os.mkdir(runtime, 0o700)
-        picture = os.path.join(scratch, "window.png")
         environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                           XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen", TARNWICK_SCREENSHOT=picture,
+                           XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen",
                            TARNWICK_SERVER_URL="http://127.0.0.1:9")
-        window = subprocess.run([os.path.join(prefix, "bin/tarnwick")], env=environment, timeout=240,
-                                capture_output=True, text=True)
-        if window.returncode != 0 or not os.path.isfile(picture):
-            sys.exit(f"the installed window did not start (exit {window.returncode}):\n{window.stderr}")
+        log = os.path.join(home, "Library/Logs/Tarnwick/Tarnwick.log")
+        errors = os.path.join(scratch, "window.err")
+        with open(errors, "w") as error_stream:
+            window = subprocess.Popen([os.path.join(prefix, "bin/tarnwick")], env=environment,
+                                      stdout=subprocess.DEVNULL, stderr=error_stream)
+            try:
+                scanned = wait_for_scan(window, log, deadline=time.monotonic() + 240)
+            finally:
+                window.kill()
+                window.wait()
+        if not scanned:
+            with open(errors, encoding="utf-8", errors="replace") as error_text:
+                sys.exit(f"the installed window did not show its first scan:\n{error_text.read()}")
 
         inventory = subprocess.run([os.path.join(prefix, "bin/tarnwick-inventory")], env=environment, timeout=120,
                                    capture_output=True, text=True)

@@ -1,4 +1,5 @@
 #include "ExactFileTree.h"
+#include "HomeOverride.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
 
@@ -76,6 +77,8 @@ protected:
     }
 
     SimulatorHome home;
+    // The tool finds its home as a user's run does: in the environment it inherits.
+    HomeOverride childHome{home.home()};
 };
 
 TEST_F(InventoryToolTest, JsonDescribesEveryDeviceApplicationAndContainer)

@@ -1,6 +1,7 @@
 #include "DXLCLLogFile.h"
 
 #include "Bundle.h"
+#include "FileManager.h"
 #include "ProcessInfo.h"
 #include "StandardPaths.h"
 #include "StdioFile.h"
@@ -133,14 +134,14 @@ QString preparedMessage(const LogState& state, const QString& message)
     return text;
 }
 
+// Far past any size the rotation lets a log file reach; a larger file is not read.
+constexpr qint64 kMaximumReadSize = 64 * 1024 * 1024;
+
 QString readText(const std::optional<QString>& path)
 {
     if (!path)
         return {};
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(FileManager::contentsOfRegularFile(*path, kMaximumReadSize).value_or(QByteArray()));
 }
 
 // Not inlined: GCC 12 reports its atomic accesses as overflows once inlined into open() (a false positive).

@@ -4,6 +4,7 @@
 #include "BugReportReply.h"
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
+#include "FileManager.h"
 #include "FileOrganizer.h"
 #include "Formatter.h"
 #include "Localization.h"
@@ -16,7 +17,6 @@
 #include "ZipArchiveWriter.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -65,12 +65,12 @@ bool writeArchive(const QString& path, const QString& logText)
            && archive.writeEntryData(logText.toUtf8()) && archive.closeEntry() && archive.closeArchive();
 }
 
+// Two logs at their largest, stored uncompressed, with room to spare.
+constexpr qint64 kMaximumArchiveSize = 160 * 1024 * 1024;
+
 std::optional<QByteArray> readArchive(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return FileManager::contentsOfRegularFile(path, kMaximumArchiveSize);
 }
 
 void tellBugReportNotSent()

@@ -4,11 +4,11 @@
 #include "PlatformWorkspace.h"
 #include "RecordingPrograms.h"
 #include "SimulatorHome.h"
+#include "TWSimulatorOrganizer.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
-#include "TestApplicationDelegate.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
@@ -86,7 +86,7 @@ protected:
 
         NotificationCenter::defaultCenter()->addObserver(&observer, kNotifyOrganizerListChanged,
                                                          [this](const QVariant&) { ++scans; });
-        delegate.organizer()->refreshAll();
+        context->organizer()->refreshAll();
         ASSERT_TRUE(TestSupport::waitUntil([this] { return scans > 0; }));
     }
 
@@ -98,7 +98,7 @@ protected:
 
     std::shared_ptr<TWSimulatorDevice> device() const
     {
-        return delegate.organizer()->deviceForUID(QStringLiteral("UID-ODD"));
+        return context->organizer()->deviceForUID(QStringLiteral("UID-ODD"));
     }
 
     std::shared_ptr<TWSimulatorApplication> application() const
@@ -110,7 +110,7 @@ protected:
     const QString kIdentifier = QStringLiteral("com.example.odd");
     SimulatorHome home;
     RecordingPrograms programs;
-    TestApplicationDelegate delegate;
+    const std::unique_ptr<TWAppContext> context = home.startContext();
     QObject observer;
     int scans = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DXLCLLogFile.h"
 #include "PropertyListReader.h"
+#include "TWSimulatorDevice.h"
 #include "TestSupport.h"
 #include "UserDefaults.h"
 
@@ -22,7 +23,6 @@ constexpr qsizetype kHugeSize = PropertyListReader::kMaximumFileSize + 1024;
 }
 
 SimulatorHome::SimulatorHome()
-    : m_home(m_directory.path())
 {
     QDir().mkpath(devicesPath());
     QDir().mkpath(downloadsPath());
@@ -37,6 +37,29 @@ SimulatorHome::SimulatorHome()
 SimulatorHome::~SimulatorHome()
 {
     DXLCLLogFile::close();
+}
+
+std::unique_ptr<TWAppContext> SimulatorHome::startContext() const
+{
+    auto context = std::make_unique<TWAppContext>(locations());
+    context->setupWorkerThread();
+    context->createOrganizer();
+    return context;
+}
+
+TWDeviceSet SimulatorHome::devicesSet() const
+{
+    return TWDeviceSet(TWDeviceSet::kDevices, devicesPath());
+}
+
+std::shared_ptr<TWSimulatorDevice> SimulatorHome::readDevice(const QString& identifier) const
+{
+    return TWSimulatorDevice::deviceForIdentifier(identifier, devicesSet(), downloads());
+}
+
+TWSimulatorApplication::DownloadContainerMap SimulatorHome::downloads() const
+{
+    return TWSimulatorApplication::allDownloadContainers(downloadsPath());
 }
 
 QString SimulatorHome::devicesPath() const

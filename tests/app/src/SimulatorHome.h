@@ -1,7 +1,9 @@
 #pragma once
 
-#include "HomeOverride.h"
 #include "PropertyListWriter.h"
+#include "TWAppContext.h"
+#include "TWLocations.h"
+#include "TWSimulatorApplication.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,10 +13,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <memory>
 #include <utility>
 
-// A temporary user home for inventory tests: HOME and XDG_CONFIG_HOME point
-// into it (so the devices directory and Downloads are inside), and the log
+// A temporary user home for inventory tests: its locations (the device sets
+// and Downloads inside it) are handed to what the test makes, and the log
 // file and the user defaults live in it too. Builders write the simulator's
 // on-disk layout with property lists in binary or XML form.
 class SimulatorHome {
@@ -29,6 +32,16 @@ public:
 
     bool isValid() const { return m_directory.isValid(); }
     QString home() const { return m_directory.path(); }
+    // The locations of a program running on this home.
+    TWLocations locations() const { return TWLocations::forHome(home()); }
+    // A start-up context on this home as the application makes one: the worker started, the organizer created.
+    std::unique_ptr<TWAppContext> startContext() const;
+    // The main device set of this home.
+    TWDeviceSet devicesSet() const;
+    // The device of that directory of the main set as a refresh reads it, with the packages now in Downloads.
+    std::shared_ptr<TWSimulatorDevice> readDevice(const QString& identifier) const;
+    // The packages now in Downloads, as a refresh reads them.
+    TWSimulatorApplication::DownloadContainerMap downloads() const;
     QString devicesPath() const;
     // The Previews and test-clone device sets (not created by the constructor).
     QString previewsPath() const;
@@ -83,5 +96,4 @@ public:
 
 private:
     QTemporaryDir m_directory;
-    HomeOverride m_home;
 };

@@ -4,12 +4,12 @@
 #include "TWDataSourceFilter.h"
 
 #include "NotificationCenter.h"
+#include "QueuedCallThread.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 #include "TWSimulatorOrganizer.h"
-#include "TestApplicationDelegate.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -29,9 +29,15 @@ namespace {
 
 using DeviceList = TWSimulatorOrganizer::DeviceList;
 
+// The models read nothing from disk: their devices live in a home that does not exist.
+TWLocations nowhere()
+{
+    return TWLocations::forHome(QStringLiteral("/nonexistent"));
+}
+
 std::shared_ptr<TWSimulatorDevice> makeDevice(const QString& identifier, const QString& name, int applications)
 {
-    auto device = std::make_shared<TWSimulatorDevice>(identifier);
+    auto device = std::make_shared<TWSimulatorDevice>(identifier, nowhere().deviceSets().first());
     device->setName(name);
     device->setInfo({{QStringLiteral("UDID"), identifier},
                      {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-17-2")}});
@@ -66,7 +72,7 @@ QStringList shownNames(const QAbstractItemModel& model)
 
 std::shared_ptr<TWSimulatorOrganizer> organizerWith(DeviceList devices)
 {
-    auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, QList<TWDeviceSet>());
+    auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, nowhere());
     organizer->setDevices(std::make_shared<const DeviceList>(std::move(devices)));
     return organizer;
 }
@@ -152,13 +158,15 @@ TEST(TWDataSourceDevices, RowsChangeOnlyWithAReload)
 
 TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
 {
-    const TestApplicationDelegate delegate;
+    QueuedCallThread worker(QStringLiteral("Worker"));
+    worker.start();
     std::atomic<QThread*> freedOn = nullptr;
-    std::shared_ptr<TWSimulatorDevice> watched(new TWSimulatorDevice(QStringLiteral("A")), [&freedOn](TWSimulatorDevice* device) {
-        freedOn = QThread::currentThread();
-        delete device;
-    });
-    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, QList<TWDeviceSet>());
+    std::shared_ptr<TWSimulatorDevice> watched(new TWSimulatorDevice(QStringLiteral("A"), nowhere().deviceSets().first()),
+                                               [&freedOn](TWSimulatorDevice* device) {
+                                                   freedOn = QThread::currentThread();
+                                                   delete device;
+                                               });
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(&worker, nowhere());
     organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{watched}));
     const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizer);
     organizer->setDevices(std::make_shared<const DeviceList>(DeviceList{makeDevice(QStringLiteral("B"), QStringLiteral("iPad"), 0)}));
@@ -170,7 +178,7 @@ TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)
     // The last owner lets go before its deleter runs: wait for the deleter itself.
     EXPECT_TRUE(TestSupport::waitUntil([&] { return freedOn.load() != nullptr; }));
     EXPECT_TRUE(old.expired());
-    EXPECT_EQ(freedOn.load(), delegate.worker());
+    EXPECT_EQ(freedOn.load(), &worker);
     EXPECT_EQ(text(*source, 0, 0), QStringLiteral("iPad"));
 }
 

@@ -54,7 +54,7 @@ protected:
     // The groups of the one application of the scanned device, as "identifier directory".
     QStringList scannedGroups()
     {
-        const std::shared_ptr<TWSimulatorDevice> device = TWSimulatorDevice::deviceForIdentifier(kDevice);
+        const std::shared_ptr<TWSimulatorDevice> device = home.readDevice(kDevice);
         if (!device || device->countOfApplications() != 1)
             return {QStringLiteral("no single application")};
         QStringList groups;
@@ -107,7 +107,7 @@ TEST_F(TWSimulatorAppGroupTest, EntitlementsComeFromTheXcentElseTheExecutable)
             TestSupport::writeFile(bundle + QStringLiteral("/archived-expanded-entitlements.xcent"), *row.xcent);
         if (row.executable)
             TestSupport::writeFile(bundle + QStringLiteral("/App"), *row.executable);
-        const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice);
+        const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
         EXPECT_EQ(TWSimulatorApplication::applicationFor(device, bundleUID)->appGroupIdentifiers(), row.groups) << row.name;
     }
     EXPECT_TRUE(home.logMessages().isEmpty());
@@ -145,7 +145,7 @@ TEST_F(TWSimulatorAppGroupTest, HostileEntitlementsGiveNoGroups)
         // A bad .xcent counts as none, and so does the bad executable behind it.
         const auto& [xcentName, xcent] = xcents[index % xcents.size()];
         TestSupport::writeFile(bundle + QStringLiteral("/archived-expanded-entitlements.xcent"), xcent);
-        const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice);
+        const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
         EXPECT_TRUE(TWSimulatorApplication::applicationFor(device, QStringLiteral("X%1").arg(index - 1))->appGroupIdentifiers().isEmpty())
             << name << " behind " << xcentName.toStdString();
     }
@@ -161,7 +161,7 @@ TEST_F(TWSimulatorAppGroupTest, HostileEntitlementsGiveNoGroups)
     home.addApplication(kDevice, QStringLiteral("ESCAPE"), escaping);
     // Where that name leads, outside the bundle.
     TestSupport::writeFile(home.bundleContainerPath(kDevice, QStringLiteral("ESCAPE")) + QStringLiteral("/App"), good);
-    const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice);
+    const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
     for (const QString& bundleUID : {QStringLiteral("PIPE"), QStringLiteral("ESCAPE")})
         EXPECT_TRUE(TWSimulatorApplication::applicationFor(device, bundleUID)->appGroupIdentifiers().isEmpty())
             << bundleUID.toStdString();
@@ -175,7 +175,7 @@ TEST_F(TWSimulatorAppGroupTest, GroupContainersAreFoundByTheirMetadata)
     TestSupport::writeFile(bad, "not a property list");
     TestSupport::writeFile(home.appGroupPath(kDevice, QStringLiteral("STRAY")), "a file");
 
-    const TWSimulatorDevice::AppGroupMap groups = TWSimulatorDevice(kDevice).appGroupContainers();
+    const TWSimulatorDevice::AppGroupMap groups = TWSimulatorDevice(kDevice, home.devicesSet()).appGroupContainers();
     ASSERT_EQ(groups.size(), 2);
     // The last container listed wins for a repeated identifier.
     EXPECT_EQ(groups.value(QStringLiteral("group.com.example.first"))->directory(), later);

@@ -50,11 +50,11 @@ protected:
         home.addDevice(kDevice, SimulatorHome::deviceInfo(QStringLiteral("iPhone 6s"), kDevice, QStringLiteral("r.iOS-9-3")));
     }
 
-    std::shared_ptr<TWSimulatorDevice> scan() { return TWSimulatorDevice::deviceForIdentifier(kDevice); }
+    std::shared_ptr<TWSimulatorDevice> scan() { return home.readDevice(kDevice); }
 
     std::shared_ptr<TWSimulatorApplication> read(const QString& bundleUID)
     {
-        device = std::make_shared<TWSimulatorDevice>(kDevice);
+        device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
         return TWSimulatorApplication::applicationFor(device, bundleUID);
     }
 
@@ -367,7 +367,7 @@ TEST_F(TWSimulatorApplicationDownloads, BadDescriptionsAreSkippedByBothRules)
                     {}, SimulatorHome::Format::Xml);
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(home.downloadsPath() + QStringLiteral("/com.example.app link.xcappdata")).constData()), 0);
 
-    const TWSimulatorApplication::DownloadContainerMap all = TWSimulatorApplication::allDownloadContainers();
+    const TWSimulatorApplication::DownloadContainerMap all = home.downloads();
     EXPECT_EQ(all.size(), 1);
     EXPECT_EQ(names(all.value(QStringLiteral("com.example.app"))), QStringList{QStringLiteral("com.example.app good.xcappdata")});
 
@@ -381,7 +381,7 @@ TEST_F(TWSimulatorApplicationDownloads, BadDescriptionsAreSkippedByBothRules)
 TEST_F(TWSimulatorApplicationDownloads, MissingDownloadsFolderGivesNoPackages)
 {
     ASSERT_TRUE(QDir(home.downloadsPath()).removeRecursively());
-    EXPECT_TRUE(TWSimulatorApplication::allDownloadContainers().isEmpty());
+    EXPECT_TRUE(home.downloads().isEmpty());
     const std::shared_ptr<TWSimulatorDevice> scanned = scan();
     ASSERT_TRUE(scanned);
     const std::optional<TWSimulatorApplication::DataContainerList> found = scanned->applicationAtIndex(0)->findDownloadContainers();

@@ -39,7 +39,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         home.addDevice(kDevice, SimulatorHome::deviceInfo(QStringLiteral("iPhone"), kDevice, QStringLiteral("r.iOS-9-3")));
-        device = std::make_shared<TWSimulatorDevice>(kDevice);
+        device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
     }
 
     QString base() const { return device->applicationDataContainerPath(); }
@@ -296,7 +296,7 @@ TEST_F(TWSimulatorDataContainerTest, MarkerThenMapThenMetadata)
         if (row.metadata)
             SimulatorHome::writeContainerMetadata(home.addDataContainer(deviceName, QStringLiteral("DESCRIBED"), {}), identifier);
 
-        const TWSimulatorDevice::DataContainerMap containers = TWSimulatorDevice(deviceName).appsDataContainers();
+        const TWSimulatorDevice::DataContainerMap containers = TWSimulatorDevice(deviceName, home.devicesSet()).appsDataContainers();
         ASSERT_EQ(containers.size(), 1) << row.name;
         const std::shared_ptr<TWSimulatorDataContainer> container = containers.value(identifier);
         ASSERT_TRUE(container) << row.name;

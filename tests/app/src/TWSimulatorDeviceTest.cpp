@@ -1,7 +1,5 @@
 #include "TWSimulatorDevice.h"
 
-#include "Bundle.h"
-#include "EnvironmentOverride.h"
 #include "OrdinaryUserAccess.h"
 #include "SimulatorHome.h"
 #include "TestSupport.h"
@@ -15,9 +13,14 @@
 
 namespace {
 
+TWDeviceSet mainSet()
+{
+    return TWDeviceSet(TWDeviceSet::kDevices, QStringLiteral("/u/Devices"));
+}
+
 std::shared_ptr<TWSimulatorDevice> deviceWithInfo(const QVariantMap& info, std::size_t applicationCount = 0)
 {
-    auto device = std::make_shared<TWSimulatorDevice>(QStringLiteral("DEVICE"));
+    auto device = std::make_shared<TWSimulatorDevice>(QStringLiteral("DEVICE"), mainSet());
     device->setInfo(info);
     device->setName(info.value(QStringLiteral("name")).typeId() == QMetaType::QString
                         ? std::optional<QString>(info.value(QStringLiteral("name")).toString())
@@ -36,35 +39,10 @@ QVariantMap info(const QString& name, const QString& runtime)
     return SimulatorHome::deviceInfo(name, QStringLiteral("UID-") + name, runtime);
 }
 
-TEST(TWSimulatorDevice, BasePathIsTheRealHomeDevicesDirectory)
-{
-    EnvironmentOverride home("HOME", qgetenv("HOME"));
-    const QString own = QStringLiteral("Library/Containers/") + *Bundle::mainBundle()->bundleIdentifier();
-    const struct {
-        QString home;
-        QString expected;
-    } cases[] = {
-        {QStringLiteral("/Users/u"), QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
-        {QStringLiteral("/Users/u/"), QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
-        {QStringLiteral("/Users/u/") + own + QStringLiteral("/Data"),
-         QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
-        {QStringLiteral("/Users/u/") + own, QStringLiteral("/Users/u/Library/Developer/CoreSimulator/Devices")},
-        {QStringLiteral("/Users/u/Library/Containers/com.other.App/Data"),
-         QStringLiteral("/Users/u/Library/Containers/com.other.App/Data/Library/Developer/CoreSimulator/Devices")},
-        {QStringLiteral("/Users/u/") + own + QStringLiteral("Helper/Data"),
-         QStringLiteral("/Users/u/") + own + QStringLiteral("Helper/Data/Library/Developer/CoreSimulator/Devices")},
-    };
-    for (const auto& row : cases) {
-        home.set(QFile::encodeName(row.home));
-        EXPECT_EQ(TWSimulatorDevice::guessBasePath(), row.expected) << row.home.toStdString();
-        EXPECT_EQ(TWSimulatorDevice::basePath(), row.expected) << row.home.toStdString();
-    }
-}
-
 TEST(TWSimulatorDevice, PathsFollowTheDeviceLayout)
 {
     SimulatorHome home;
-    const TWSimulatorDevice device(QStringLiteral("A1B2"));
+    const TWSimulatorDevice device(QStringLiteral("A1B2"), home.devicesSet());
     const QString base = home.devicesPath();
     EXPECT_EQ(device.path(), base + QStringLiteral("/A1B2"));
     EXPECT_EQ(device.applicationBundlePath(), base + QStringLiteral("/A1B2/data/Containers/Bundle/Application"));
@@ -162,14 +140,14 @@ TEST(TWSimulatorDevice, ADeviceOfAnExtraSetBuildsItsPathsInThatSet)
     EXPECT_EQ(device.applicationDataContainerPath(), QStringLiteral("/p/Simulator Devices/DEV/data/Containers/Data/Application"));
     EXPECT_EQ(device.applicationLaunchMapPath(),
               QStringLiteral("/p/Simulator Devices/DEV/data/Library/MobileInstallation/LastLaunchServicesMap.plist"));
-    EXPECT_EQ(TWSimulatorDevice(QStringLiteral("DEV")).deviceSetName(), QStringLiteral("devices"));
+    EXPECT_EQ(TWSimulatorDevice(QStringLiteral("DEV"), mainSet()).deviceSetName(), QStringLiteral("devices"));
 }
 
 TEST(TWSimulatorDevice, SameDeviceMeansSameIdentifier)
 {
-    const auto first = std::make_shared<TWSimulatorDevice>(QStringLiteral("A"));
-    EXPECT_TRUE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("A"))));
-    EXPECT_FALSE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("B"))));
+    const auto first = std::make_shared<TWSimulatorDevice>(QStringLiteral("A"), mainSet());
+    EXPECT_TRUE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("A"), mainSet())));
+    EXPECT_FALSE(first->isSameDevice(std::make_shared<TWSimulatorDevice>(QStringLiteral("B"), mainSet())));
     EXPECT_FALSE(first->isSameDevice(nullptr));
 }
 
@@ -217,7 +195,7 @@ TEST_F(TWSimulatorDeviceOnDisk, ReadsBinaryAndXmlDescriptions)
     home.addDevice(QStringLiteral("XML"), info(QStringLiteral("iPad Air"), QStringLiteral("a.iOS-10-0")),
                    SimulatorHome::Format::Xml);
 
-    const std::shared_ptr<TWSimulatorDevice> binary = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("BIN"));
+    const std::shared_ptr<TWSimulatorDevice> binary = home.readDevice(QStringLiteral("BIN"));
     ASSERT_TRUE(binary);
     EXPECT_EQ(binary->identifier(), QStringLiteral("BIN"));
     EXPECT_EQ(binary->name(), QStringLiteral("iPhone 6s"));
@@ -226,7 +204,7 @@ TEST_F(TWSimulatorDeviceOnDisk, ReadsBinaryAndXmlDescriptions)
     EXPECT_FALSE(binary->applications());
     EXPECT_EQ(binary->countOfApplications(), 0u);
 
-    const std::shared_ptr<TWSimulatorDevice> xml = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("XML"));
+    const std::shared_ptr<TWSimulatorDevice> xml = home.readDevice(QStringLiteral("XML"));
     ASSERT_TRUE(xml);
     EXPECT_EQ(xml->deviceUID(), QStringLiteral("UID-iPad Air"));
     EXPECT_EQ(xml->deviceRunTime(), QStringLiteral("10.0"));
@@ -240,13 +218,13 @@ TEST_F(TWSimulatorDeviceOnDisk, NoReadableDictionaryMeansNoDevice)
     ASSERT_EQ(::symlink("nowhere", QFile::encodeName(home.devicesPath() + QStringLiteral("/DANGLING")).constData()), 0);
     for (const QString& identifier : {QStringLiteral("EMPTY"), QStringLiteral("FOLDER"), QStringLiteral("stray.txt"),
                                       QStringLiteral("DANGLING"), QStringLiteral("MISSING")})
-        EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(identifier)) << identifier.toStdString();
+        EXPECT_FALSE(home.readDevice(identifier)) << identifier.toStdString();
 
     int index = 0;
     for (const auto& [name, bytes] : SimulatorHome::badPropertyLists()) {
         const QString identifier = QStringLiteral("BAD%1").arg(index++);
         TestSupport::writeFile(home.devicesPath() + u'/' + identifier + QStringLiteral("/device.plist"), bytes);
-        EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(identifier)) << name.toStdString();
+        EXPECT_FALSE(home.readDevice(identifier)) << name.toStdString();
     }
     EXPECT_TRUE(home.logMessages().isEmpty());
 }
@@ -257,8 +235,8 @@ TEST_F(TWSimulatorDeviceOnDisk, UnreadableDescriptionMeansNoDevice)
     const QString device = home.addDevice(QStringLiteral("LOCKED"), info(QStringLiteral("x"), QString()));
     QFile::setPermissions(device + QStringLiteral("/device.plist"), {});
     const OrdinaryUserAccess ordinaryUser(home.home());
-    EXPECT_TRUE(TWSimulatorDevice::deviceForIdentifier(QStringLiteral("OPEN")));
-    EXPECT_FALSE(TWSimulatorDevice::deviceForIdentifier(QStringLiteral("LOCKED")));
+    EXPECT_TRUE(home.readDevice(QStringLiteral("OPEN")));
+    EXPECT_FALSE(home.readDevice(QStringLiteral("LOCKED")));
 }
 
 TEST_F(TWSimulatorDeviceOnDisk, ScanFindsTheApplicationsInOrder)
@@ -270,7 +248,7 @@ TEST_F(TWSimulatorDeviceOnDisk, ScanFindsTheApplicationsInOrder)
                         SimulatorHome::appInfo(QStringLiteral("com.example.alpha"), QStringLiteral("Alpha")));
     TestSupport::writeFile(home.bundleContainerPath(QStringLiteral("DEV"), QStringLiteral(".DS_Store")), "x");
 
-    const std::shared_ptr<TWSimulatorDevice> device = TWSimulatorDevice::deviceForIdentifier(QStringLiteral("DEV"));
+    const std::shared_ptr<TWSimulatorDevice> device = home.readDevice(QStringLiteral("DEV"));
     ASSERT_TRUE(device);
     ASSERT_EQ(device->countOfApplications(), 3u);
     EXPECT_EQ(device->applicationNameAtIndex(0), QStringLiteral("Alpha"));

@@ -1,7 +1,6 @@
 #include "TWSimulatorOrganizer.h"
 
 #include "FormatArgument.h"
-#include "HomeOverride.h"
 #include "NotificationCenter.h"
 #include "SimulatorHome.h"
 #include "TWAppGlobal.h"
@@ -11,7 +10,7 @@
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
-#include "TestApplicationDelegate.h"
+#include "QueuedCallThread.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -38,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         NotificationCenter::defaultCenter()->addObserver(&observer, kNotifyOrganizerListChanged, [this](const QVariant&) {
-            notifiedLists.push_back(TWAppGlobal::organizer()->devices());
+            notifiedLists.push_back(organizer()->devices());
         });
     }
 
@@ -56,7 +55,7 @@ protected:
         ASSERT_TRUE(TestSupport::waitUntil([&] { return notifiedLists.size() >= expected; }));
     }
 
-    std::shared_ptr<TWSimulatorOrganizer> organizer() const { return delegate.organizer(); }
+    std::shared_ptr<TWSimulatorOrganizer> organizer() const { return context->organizer(); }
 
     QStringList deviceNames() const
     {
@@ -72,7 +71,7 @@ protected:
     }
 
     SimulatorHome home;
-    TestApplicationDelegate delegate;
+    std::unique_ptr<TWAppContext> context = home.startContext();
     QObject observer;
     std::vector<std::shared_ptr<const TWSimulatorOrganizer::DeviceList>> notifiedLists;
 };
@@ -115,9 +114,9 @@ TEST_F(TWSimulatorOrganizerTest, TwoRefreshesRunTwoScansAndTheSecondListStays)
     addDevice(QStringLiteral("A"), QStringLiteral("iPhone 6"), kRuntime93);
     // Both requests are queued before the first scan starts; the disk changes between the two scans.
     QSemaphore first, second;
-    delegate.worker()->perform([&first] { first.acquire(); });
+    context->worker()->perform([&first] { first.acquire(); });
     organizer()->refreshAll();
-    delegate.worker()->perform([&second] { second.acquire(); });
+    context->worker()->perform([&second] { second.acquire(); });
     organizer()->refreshAll();
 
     first.release();
@@ -207,9 +206,9 @@ TEST_F(TWSimulatorOrganizerTest, OddEntriesInTheBaseDirectoryAreSkipped)
 
 TEST_F(TWSimulatorOrganizerTest, DeletedOrganizerDropsItsQueuedScan)
 {
-    auto transient = std::make_shared<TWSimulatorOrganizer>(delegate.worker(), TWDeviceSet::standardDeviceSets());
+    auto transient = std::make_shared<TWSimulatorOrganizer>(context->worker(), home.locations());
     QSemaphore release;
-    delegate.worker()->perform([&release] { release.acquire(); });
+    context->worker()->perform([&release] { release.acquire(); });
     transient->refreshAll();
     transient.reset();
     release.release();
@@ -234,14 +233,14 @@ protected:
     void listWithTool()
     {
         const std::size_t expected = notifiedLists.size() + 1;
-        delegate.worker()->perform([organizer = organizer()] { organizer->getSimXCRun(); });
+        context->worker()->perform([organizer = organizer()] { organizer->getSimXCRun(); });
         ASSERT_TRUE(TestSupport::waitUntil([&] { return notifiedLists.size() >= expected; }));
     }
 };
 
 TEST_F(TWSimulatorOrganizerTool, DefaultToolIsXcrun)
 {
-    EXPECT_EQ(TWSimulatorOrganizer(nullptr, {}).xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
+    EXPECT_EQ(TWSimulatorOrganizer(nullptr, home.locations()).xcrunPath(), QStringLiteral("/usr/bin/xcrun"));
 }
 
 TEST_F(TWSimulatorOrganizerTool, ListingGivesTheNamedDevicesInItsOrder)
@@ -287,20 +286,44 @@ TEST_F(TWSimulatorOrganizerTool, BadOutputGivesAnEmptyList)
     EXPECT_EQ(organizer()->count(), 0u);
 }
 
-TEST(TWAppGlobal, ReachesTheInstalledDelegateOnly)
+TEST(TWAppGlobal, AnswersForTheLivingContextOnly)
 {
+    SimulatorHome home;
+    ASSERT_TRUE(home.isValid());
     EXPECT_FALSE(TWAppGlobal::worker());
     EXPECT_FALSE(TWAppGlobal::organizer());
     {
-        TestApplicationDelegate delegate;
-        EXPECT_EQ(TWAppGlobal::worker(), delegate.worker());
+        const std::unique_ptr<TWAppContext> outer = home.startContext();
+        {
+            const std::unique_ptr<TWAppContext> inner = home.startContext();
+            EXPECT_EQ(TWAppGlobal::worker(), inner->worker());
+            EXPECT_EQ(TWAppGlobal::organizer(), inner->organizer());
+        }
+        EXPECT_EQ(TWAppGlobal::worker(), outer->worker());
         EXPECT_EQ(TWAppGlobal::worker()->objectName(), QStringLiteral("Worker"));
-        EXPECT_EQ(TWAppGlobal::organizer(), delegate.organizer());
+        EXPECT_EQ(TWAppGlobal::organizer(), outer->organizer());
     }
     EXPECT_FALSE(TWAppGlobal::worker());
     EXPECT_FALSE(TWAppGlobal::organizer());
     // Without a worker a refresh request does nothing.
-    std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets())->refreshAll();
+    std::make_shared<TWSimulatorOrganizer>(nullptr, home.locations())->refreshAll();
+}
+
+TEST(TWAppContext, StartsInTheStartUpOrder)
+{
+    SimulatorHome home;
+    ASSERT_TRUE(home.isValid());
+    TWAppContext context(home.locations());
+    EXPECT_EQ(context.locations().devicesDirectory(), home.devicesPath());
+    EXPECT_FALSE(context.worker());
+    EXPECT_FALSE(context.organizer());
+    context.setupWorkerThread();
+    ASSERT_TRUE(context.worker());
+    EXPECT_TRUE(context.worker()->isRunning());
+    context.createOrganizer();
+    ASSERT_TRUE(context.organizer());
+    EXPECT_EQ(context.organizer()->worker(), context.worker());
+    EXPECT_EQ(context.organizer()->deviceSets(), home.locations().deviceSets());
 }
 
 
@@ -418,8 +441,7 @@ TEST_F(TWSimulatorOrganizerTest, TheConcurrentScanGivesExactlyTheSerialResult)
     ASSERT_TRUE(generator.waitForFinished(120000));
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
-    const HomeOverride sampleOverride(sampleHome);
-    const auto sampled = std::make_shared<TWSimulatorOrganizer>(nullptr, TWDeviceSet::standardDeviceSets());
+    const auto sampled = std::make_shared<TWSimulatorOrganizer>(nullptr, TWLocations::forHome(sampleHome));
     const TWSimulatorOrganizer::Scan serial = sampled->scan(TWSimulatorOrganizer::ScanMode::Serial);
     const TWSimulatorOrganizer::Scan concurrent = sampled->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
     ASSERT_EQ(serial.devices.size(), 12u);

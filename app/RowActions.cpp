@@ -1,0 +1,103 @@
+#include "RowActions.h"
+
+#include "FolderActions.h"
+#include "SelectionChain.h"
+
+#include "TWDataSourceApplications.h"
+#include "TWDataSourceTable.h"
+#include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+
+RowActions::RowActions(const SelectionChain& chain, const FolderActions& folders, std::function<void()> done,
+                       QObject* parent)
+    : QObject(parent)
+    , m_chain(chain)
+    , m_folders(folders)
+    , m_done(std::move(done))
+{
+}
+
+void RowActions::attach(QTableView* table)
+{
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& position) {
+        const QModelIndex index = table->indexAt(position);
+        if (!index.isValid())
+            return;
+        if (const std::unique_ptr<QMenu> menu = menuForRow(table, index.row()))
+            menu->exec(table->viewport()->mapToGlobal(position));
+    });
+    connect(table, &QAbstractItemView::doubleClicked, this,
+            [this, table](const QModelIndex& index) { openFolderOfRow(table, index.row()); });
+    table->installEventFilter(this);
+    table->setDragEnabled(true);
+    table->setDragDropMode(QAbstractItemView::DragOnly);
+    table->setDefaultDropAction(Qt::CopyAction);
+}
+
+std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
+{
+    const TWDataSourceTable* source = m_chain.dataSourceOf(table);
+    const int sourceRow = SelectionChain::modelRow(table, row);
+    const std::optional<QString> folder = source ? source->folderAtRow(sourceRow) : std::nullopt;
+    if (!folder)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(table);
+    const auto add = [this, &menu](const QString& title, std::function<void()> action) {
+        connect(menu->addAction(title), &QAction::triggered, this, [this, action = std::move(action)] {
+            action();
+            m_done();
+        });
+    };
+    const bool applicationRow = source == m_chain.dataSourceApplications();
+    const QString directory = *folder;
+    add(tr("Open Folder"), [this, directory] { m_folders.showDirectory(directory, false); });
+    if (applicationRow)
+        add(tr("Show Bundle"), [this, directory] { m_folders.showDirectory(directory, true); });
+    add(tr("Terminal"), [this, directory] { m_folders.openTerminalIn(directory); });
+    add(tr("Copy Path"), [this, directory] { m_folders.copyPath(directory); });
+    if (!applicationRow)
+        return menu;
+
+    menu->addSeparator();
+    const std::shared_ptr<TWSimulatorApplication> application = m_chain.dataSourceApplications()->applicationAtRow(sourceRow);
+    const std::shared_ptr<TWSimulatorDataContainer> container = application ? application->dataContainer() : nullptr;
+    const QString dataDirectory = container ? container->containerDirectory() : QString();
+    if (dataDirectory.isEmpty()) {
+        menu->addAction(tr("No Data Container"))->setEnabled(false);
+        return menu;
+    }
+    add(tr("Open Data Container"), [this, dataDirectory] { m_folders.showDirectory(dataDirectory, false); });
+    add(tr("Terminal in Data Container"), [this, dataDirectory] { m_folders.openTerminalIn(dataDirectory); });
+    add(tr("Copy Data Container Path"), [this, dataDirectory] { m_folders.copyPath(dataDirectory); });
+    return menu;
+}
+
+void RowActions::openFolderOfRow(QTableView* table, int row)
+{
+    const TWDataSourceTable* source = m_chain.dataSourceOf(table);
+    const std::optional<QString> folder = source ? source->folderAtRow(SelectionChain::modelRow(table, row)) : std::nullopt;
+    if (!folder)
+        return;
+    m_folders.showDirectory(*folder, false);
+    m_done();
+}
+
+bool RowActions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (table && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+        && table->currentIndex().isValid()) {
+        openFolderOfRow(table, table->currentIndex().row());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

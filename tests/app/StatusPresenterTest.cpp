@@ -1,0 +1,53 @@
+#include "StatusPresenter.h"
+
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusPresenterTest : public testing::Test {
+protected:
+    QMainWindow window;
+    StatusPresenter status{window.statusBar()};
+};
+
+TEST_F(StatusPresenterTest, ARefreshTheWindowAskedForShowsItsTimeOnce)
+{
+    status.refreshStarted();
+    EXPECT_EQ(status.statusText(), QStringLiteral("Refreshing the simulator devices…"));
+
+    status.showScanResult({3, 5, 2});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^3 devices · 5 applications · 2 packages · \\d+\\.\\d\\d s$"))
+                    .match(status.statusText())
+                    .hasMatch())
+        << status.statusText().toStdString();
+    EXPECT_EQ(window.statusBar()->accessibleDescription(), status.statusText());
+
+    // A refresh caused by the disk has no start the window saw.
+    status.showScanResult({1, 1, 1});
+    EXPECT_EQ(status.statusText(), QStringLiteral("1 device · 1 application · 1 package"));
+}
+
+TEST_F(StatusPresenterTest, AnUnreadableDirectorySaysWhetherAccessWasRefused)
+{
+    status.refreshStarted();
+    status.showUnreadableDirectory(QStringLiteral("/d"), false);
+    EXPECT_EQ(status.statusText(), QStringLiteral("The simulator devices directory /d cannot be read"));
+    status.showUnreadableDirectory(QStringLiteral("/d"), true);
+    EXPECT_EQ(status.statusText(), QStringLiteral("Access to the simulator devices directory /d was not granted"));
+    status.showScanResult({0, 0, 0});
+    EXPECT_EQ(status.statusText(), QStringLiteral("0 devices · 0 applications · 0 packages"));
+}
+
+TEST(StatusPresenterWithoutStatusBar, ShowsNothing)
+{
+    StatusPresenter status(nullptr);
+    status.refreshStarted();
+    status.showStatus(QStringLiteral("anything"));
+    EXPECT_EQ(status.statusText(), QString());
+}
+
+}

@@ -1,0 +1,37 @@
+// tarnwick-screenshot: opens the Tarnwick window on the current home, drives it
+// to a scene (a device and an application chosen, the filter typed, the
+// application row's context menu open) and saves it as a PNG file.
+#include "DesktopProgram.h"
+#include "ScreenshotSession.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Saves a picture of the Tarnwick window showing a chosen scene."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The PNG file to write."));
+    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("The device to select (name or UID)."),
+                                    QStringLiteral("device"));
+    const QCommandLineOption app(QStringLiteral("app"), QStringLiteral("The application to select (name or identifier)."),
+                                 QStringLiteral("application"));
+    const QCommandLineOption filter(QStringLiteral("filter"), QStringLiteral("The filter text to type."),
+                                    QStringLiteral("text"));
+    const QCommandLineOption contextMenu(QStringLiteral("context-menu"),
+                                         QStringLiteral("Open the application row's context menu."));
+    parser.addOptions({device, app, filter, contextMenu});
+    parser.process(application);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    DesktopProgram program(TWLocations::fromEnvironment());
+    const ScreenshotSession session(&program.window(),
+                                    {parser.value(device), parser.value(app), parser.value(filter), parser.isSet(contextMenu)},
+                                    parser.positionalArguments().first());
+    program.launch();
+    return application.exec();
+}
