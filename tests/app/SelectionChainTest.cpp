@@ -1,6 +1,6 @@
 #include "SelectionChain.h"
 
-#include "NotificationCenter.h"
+#include "NotificationCounter.h"
 #include "TWDataSourceApplications.h"
 #include "TWDataSourceDevices.h"
 #include "TWLocations.h"
@@ -33,18 +33,6 @@ std::shared_ptr<TWSimulatorDevice> device(const QString& uid, const QString& nam
     made->setApplications(list);
     return made;
 }
-
-class NotificationCounter {
-public:
-    explicit NotificationCounter(const QString& name)
-    {
-        NotificationCenter::defaultCenter()->addObserver(&m_context, name, [this](const QVariant&) { ++count; });
-    }
-    int count = 0;
-
-private:
-    QObject m_context;
-};
 
 class SelectionChainTest : public testing::Test {
 protected:

@@ -3,7 +3,7 @@
 #include "TWDataSourceDownloads.h"
 #include "TWDataSourceFilter.h"
 
-#include "NotificationCenter.h"
+#include "NotificationCounter.h"
 #include "QueuedCallThread.h"
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
@@ -91,19 +91,6 @@ QImage resourceImage(const QString& name)
 {
     return QIcon(QPixmap::fromImage(TestSupport::inventoryArtwork(name))).pixmap(16, 16).toImage();
 }
-
-// Counts the notifications of one name while it lives.
-class NotificationCounter {
-public:
-    explicit NotificationCounter(const QString& name)
-    {
-        NotificationCenter::defaultCenter()->addObserver(&m_context, name, [this](const QVariant&) { ++count; });
-    }
-    int count = 0;
-
-private:
-    QObject m_context;
-};
 
 }
 
