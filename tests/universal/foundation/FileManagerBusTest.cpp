@@ -8,6 +8,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -32,6 +34,8 @@ public:
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shownItems += uris; }
     void ShowFolders(const QStringList& uris, const QString&) { shownFolders += uris; }
+    // Calls on one connection are answered in order: once this one is, so was every one before it.
+    void Sentinel() {}
 };
 
 // The exact bytes a file: URI names, decoded by hand.
@@ -104,6 +108,18 @@ protected:
         ASSERT_TRUE(service->registerService(kService));
     }
 
+    // Once it returns, every reply to the calls made before it has been handled here, and with
+    // it whatever fallback a reply would start.
+    static void handleEarlierReplies()
+    {
+        QDBusPendingCallWatcher sentinel(QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            kService, QStringLiteral("/org/freedesktop/FileManager1"), kService, QStringLiteral("Sentinel"))));
+        bool answered = false;
+        QObject::connect(&sentinel, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+        EXPECT_TRUE(TestSupport::waitUntil([&answered] { return answered; }));
+        EXPECT_FALSE(sentinel.isError()) << sentinel.error().message().toStdString();
+    }
+
     static QProcess* daemon;
     static QByteArray* address;
 
@@ -136,7 +152,8 @@ TEST_F(FileManagerBus, TheFileManagerGetsUrisOfTheExactBytes)
     ASSERT_EQ(fileManager.shownItems.size(), 1);
     EXPECT_EQ(pathBytesOfUri(fileManager.shownFolders.first()), FileNameCodec::encode(directory));
     EXPECT_EQ(pathBytesOfUri(fileManager.shownItems.first()), FileNameCodec::encode(bundle));
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("xdg-open")));
+    handleEarlierReplies();
+    EXPECT_EQ(programs.programsStarted(), QStringList());
 }
 
 TEST_F(FileManagerBus, WithoutAFileManagerTheDirectoryOpensWithItsDefaultHandler)
@@ -147,6 +164,7 @@ TEST_F(FileManagerBus, WithoutAFileManagerTheDirectoryOpensWithItsDefaultHandler
     EXPECT_TRUE(PlatformWorkspace(defaults).revealInFileManager(bundle));
 
     EXPECT_EQ(programs.waitForRecord(QStringLiteral("xdg-open")).value(1), programs.root() + QStringLiteral("/targets"));
+    EXPECT_EQ(programs.programsStarted(), QStringList{QStringLiteral("xdg-open")});
 }
 
 #include "FileManagerBusTest.moc"

@@ -94,6 +94,13 @@ TEST(MachOReader, HostileHeadersAreMalformed)
     QByteArray hugeSize = good;
     MachOTestImage::put64(hugeSize, MachOTestImage::firstSectionSizeField(Width::Bits64) + 80, UINT64_MAX - 4,
                           ByteOrder::Little);
+    // In a universal file the bytes past an image are the next image's: inside the file, outside the image.
+    const QByteArray next = MachOTestImage::thin(Width::Bits64, ByteOrder::Little, {{QByteArrayLiteral("__text"), "x"}});
+    QByteArray runsOn = good;
+    MachOTestImage::put64(runsOn, MachOTestImage::firstSectionSizeField(Width::Bits64) + 80,
+                          uint64_t(kEntitlements.size()) + 32, ByteOrder::Little);
+    const QByteArray startsBeyond =
+        patched(MachOTestImage::firstSectionOffsetField(Width::Bits64) + 80, uint32_t(good.size()));
 
     const struct {
         const char* name;
@@ -113,6 +120,8 @@ TEST(MachOReader, HostileHeadersAreMalformed)
         {"section past the end", patched(MachOTestImage::firstSectionOffsetField(Width::Bits64) + 80, uint32_t(good.size()))},
         {"section size wraps around", hugeSize},
         {"zero-fill section", zeroFill},
+        {"universal section running into the next image", MachOTestImage::universal(Width::Bits32, {runsOn, next})},
+        {"universal section starting in the next image", MachOTestImage::universal(Width::Bits32, {startsBeyond, next})},
         {"universal without images", universalPatched(4, 0)},
         {"universal with huge image count", universalPatched(4, 0xffffffff)},
         {"universal image past the end", universalPatched(8 + 8, 0x7fffff00)},

@@ -33,7 +33,6 @@ protected:
     }
 
     void installRecorder(const QString& name) { programs.install(name); }
-    QString recordPath(const QString& name) const { return programs.recordPath(name); }
     QStringList waitForRecord(const QString& name) const { return programs.waitForRecord(name); }
     QString makeTarget(const QString& name) const { return programs.makeTarget(name); }
 
@@ -81,7 +80,7 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
     EXPECT_TRUE(workspace().openTerminal(directory));
 
     EXPECT_EQ(waitForRecord(QStringLiteral("my-terminal")), QStringList{directory});
-    EXPECT_FALSE(QFileInfo::exists(recordPath(QStringLiteral("x-terminal-emulator"))));
+    EXPECT_EQ(programs.programsStarted(), QStringList{QStringLiteral("my-terminal")});
 }
 
 TEST_F(DesktopStandIns, TerminalFallsBackToTheCommonEmulators)
@@ -183,6 +182,8 @@ TEST_F(DesktopStandIns, UndecodableNamesReachTheRealDirectory)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data(QStringLiteral("text/plain")), FileNameCodec::encode(bundle));
     EXPECT_EQ(data->text(), FileNameCodec::displayText(bundle));
+    EXPECT_EQ(programs.programsStarted(),
+              (QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("xdg-open"), QStringLiteral("xdg-open")}));
 }
 
 TEST_F(DesktopStandIns, CustomCommandGetsTheDirectoryAsOneArgumentPerPlaceholder)
@@ -199,7 +200,7 @@ TEST_F(DesktopStandIns, CustomCommandGetsTheDirectoryAsOneArgumentPerPlaceholder
     EXPECT_EQ(waitForRecord(QStringLiteral("my-terminal")),
               (QStringList{directory, QStringLiteral("--working-directory=") + directory, directory,
                            QStringLiteral("-e"), QStringLiteral("$SHELL; ") + directory + directory}));
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
+    EXPECT_EQ(programs.programsStarted(), QStringList{QStringLiteral("my-terminal")});
     for (const QString& injected : {QStringLiteral("injected"), QStringLiteral("also"), QStringLiteral("ticks")}) {
         EXPECT_FALSE(QFileInfo::exists(directory + u'/' + injected)) << injected.toStdString();
         EXPECT_FALSE(QFileInfo::exists(m_root + u'/' + injected)) << injected.toStdString();
@@ -228,7 +229,7 @@ TEST_F(DesktopStandIns, ChosenTerminalOfTheCatalogueStartsInTheDirectory)
     EXPECT_TRUE(workspaceChoosing(QStringLiteral("kitty")).openTerminal(directory));
 
     EXPECT_EQ(waitForRecord(QStringLiteral("kitty")), QStringList{directory});
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
+    EXPECT_EQ(programs.programsStarted(), QStringList{QStringLiteral("kitty")});
 }
 
 TEST_F(DesktopStandIns, AChoiceThatCannotRunStartsNothing)
@@ -253,6 +254,5 @@ TEST_F(DesktopStandIns, AChoiceThatCannotRunStartsNothing)
         EXPECT_FALSE(workspaceChoosing(choice.terminal, choice.command).openTerminal(directory))
             << choice.terminal.toStdString() << ' ' << choice.command.join(u' ').toStdString();
     }
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("x-terminal-emulator")));
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("not-a-terminal")));
+    EXPECT_EQ(programs.programsStarted(), QStringList());
 }

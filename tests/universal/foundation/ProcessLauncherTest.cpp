@@ -72,7 +72,7 @@ TEST_F(ProcessLauncherTest, FailsWhenTheProgramCannotStart)
     };
     for (const Launch& launch : launches)
         EXPECT_FALSE(ProcessLauncher::startDetached(launch.program, launch.arguments, launch.directory)) << launch.label;
-    EXPECT_FALSE(programs.hasRecord(QStringLiteral("recorder")));
+    EXPECT_EQ(programs.programsStarted(), QStringList());
 }
 
 TEST_F(ProcessLauncherTest, LeavesNoChildOfOursBehind)

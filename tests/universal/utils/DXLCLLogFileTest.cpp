@@ -227,6 +227,24 @@ TEST_F(LogFileTest, RotationKeepsOneBackupAndAccountsSize)
     EXPECT_TRUE(DXLogFileContent().contains(message + QStringLiteral("11")));
 }
 
+TEST_F(LogFileTest, ALogFilledToExactlyItsMaximumRotatesOnlyAtTheNextLine)
+{
+    DXLCLLogFile::setMaxSize(4096);
+    logInfo(QStringLiteral("a"));
+    // A line counts its bytes and one more, so a line of the same call whose
+    // message is n characters counts n - 1 more than this one.
+    const qint64 firstLine = QFileInfo(logPath).size() + 1;
+    logInfo(QString(4096 - 2 * firstLine + 1, u'b'));
+    EXPECT_EQ(DXLCLLogFile::size(), 4096u);
+    EXPECT_EQ(QFileInfo(logPath).size() + 2, 4096);
+    EXPECT_FALSE(QFileInfo::exists(logPath + QStringLiteral(".0")));
+
+    logInfo(QStringLiteral("c"));
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines()[0].endsWith(QStringLiteral(" c")));
+    EXPECT_EQ(QFileInfo(logPath + QStringLiteral(".0")).size(), 4096 - 2);
+}
+
 TEST_F(LogFileTest, LineLargerThanMaxSizeRotatesAndIsWrittenWhole)
 {
     DXLCLLogFile::setMaxSize(4096);
