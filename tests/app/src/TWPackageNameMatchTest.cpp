@@ -34,7 +34,7 @@ TEST(TWPackageNameMatch, TheFileNameBeginsWithTheIdentifier)
     for (const QString& package : packages)
         home.addPackage(package, SimulatorHome::packageInfo(QStringLiteral("com.example.app")), {});
 
-    const std::shared_ptr<TWSimulatorDevice> scanned = TWSimulatorDevice::deviceForIdentifier(kDevice);
+    const std::shared_ptr<TWSimulatorDevice> scanned = home.readDevice(kDevice);
     ASSERT_TRUE(scanned);
     const std::shared_ptr<TWSimulatorApplication> application = scanned->applicationAtIndex(0);
     ASSERT_TRUE(application);
