@@ -7,7 +7,8 @@ class StatusPresenter;
 
 // The three ways into a directory: the file manager (opening it, or revealing
 // it in its parent), a terminal there, or its path on the clipboard. A file
-// manager or terminal that does not start is logged and shown in the status bar.
+// manager or terminal that does not start is logged and shown in the status
+// bar; a copied path is confirmed there.
 class FolderActions {
     Q_DECLARE_TR_FUNCTIONS(FolderActions)
 

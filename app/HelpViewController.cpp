@@ -2,6 +2,8 @@
 
 #include "ui_HelpWindow.h"
 
+#include "CloseShortcuts.h"
+
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
 #include "FileManager.h"
@@ -68,6 +70,7 @@ HelpViewController::HelpViewController(QWidget* parent)
         });
     }
     connect(m_saveButton, &QPushButton::clicked, this, [this] { saveHeader(); });
+    CloseShortcuts::install(this);
 
     viewDidLoad();
 }

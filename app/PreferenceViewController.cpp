@@ -2,6 +2,8 @@
 
 #include "ui_Preferences.h"
 
+#include "CloseShortcuts.h"
+
 #include "TWAppContext.h"
 #include "TWDeviceSet.h"
 #include "TWSimulatorOrganizer.h"
@@ -9,6 +11,7 @@
 #include "TerminalCatalog.h"
 #include "UserDefaults.h"
 
+#include <QDialogButtonBox>
 #include <QProcess>
 
 PreferenceViewController::PreferenceViewController(TWAppContext& context, QWidget* parent)
@@ -18,6 +21,9 @@ PreferenceViewController::PreferenceViewController(TWAppContext& context, QWidge
     setContext(context);
     setWindowFlag(Qt::Window);
     m_ui->setupUi(this);
+    // Every choice applies as it is made: the window only needs closing.
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QWidget::close);
+    CloseShortcuts::install(this);
     viewDidLoad();
 }
 

@@ -24,13 +24,16 @@ RowActions::RowActions(const SelectionChain& chain, const FolderActions& folders
 
 void RowActions::attach(QTableView* table)
 {
+    // Tab moves on to the next widget; the arrow keys move between rows.
+    table->setTabKeyNavigation(false);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& position) {
         const QModelIndex index = table->indexAt(position);
         if (!index.isValid())
             return;
-        if (const std::unique_ptr<QMenu> menu = menuForRow(table, index.row()))
-            menu->exec(table->viewport()->mapToGlobal(position));
+        // The row the menu acts on becomes the selected one, so the details show what the menu targets.
+        table->selectRow(index.row());
+        showMenu(table, index.row(), table->viewport()->mapToGlobal(position));
     });
     connect(table, &QAbstractItemView::doubleClicked, this,
             [this, table](const QModelIndex& index) { openFolderOfRow(table, index.row()); });
@@ -78,6 +81,12 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     return menu;
 }
 
+void RowActions::showMenu(QTableView* table, int row, const QPoint& position)
+{
+    if (const std::unique_ptr<QMenu> menu = menuForRow(table, row))
+        menu->exec(position);
+}
+
 void RowActions::openFolderOfRow(QTableView* table, int row)
 {
     const TWDataSourceTable* source = m_chain.dataSourceOf(table);
@@ -88,15 +97,44 @@ void RowActions::openFolderOfRow(QTableView* table, int row)
     m_done();
 }
 
+void RowActions::copyFolderOfRow(QTableView* table, int row)
+{
+    const TWDataSourceTable* source = m_chain.dataSourceOf(table);
+    const std::optional<QString> folder = source ? source->folderAtRow(SelectionChain::modelRow(table, row)) : std::nullopt;
+    if (!folder)
+        return;
+    m_folders.copyPath(*folder);
+    m_done();
+}
+
+int RowActions::selectedRow(const QTableView* table)
+{
+    const QModelIndexList rows = table->selectionModel() ? table->selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
 bool RowActions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (!table || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    auto* table = qobject_cast<QTableView*>(watched);
-    if (table && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
-        && table->currentIndex().isValid()) {
-        openFolderOfRow(table, table->currentIndex().row());
+    // The keys act on the selected row, the one the details show.
+    const int row = selectedRow(table);
+    if (row < 0)
+        return QObject::eventFilter(watched, event);
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
+        openFolderOfRow(table, row);
+        return true;
+    }
+    if (key->matches(QKeySequence::Copy)) {
+        copyFolderOfRow(table, row);
+        return true;
+    }
+    if ((key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) || key->key() == Qt::Key_Menu) {
+        const QRect shown = table->visualRect(table->model()->index(row, 0));
+        showMenu(table, row, table->viewport()->mapToGlobal(shown.center()));
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -6,13 +6,16 @@
 #include <memory>
 
 class FolderActions;
+class QPoint;
 class QMenu;
 class QTableView;
 class SelectionChain;
 
 // What a table row offers besides being selected: a context menu with its
-// folder actions (the application table's also for its data container), its
-// folder opened on a double-click or Return, and a drag of its folder.
+// folder actions (the application table's also for its data container; by
+// right-click, which selects the row, or Shift+F10 and the Menu key), its
+// folder opened on a double-click or Return, its path copied by Ctrl+C, and a
+// drag of its folder. The keys act on the selected row.
 class RowActions : public QObject {
     Q_OBJECT
 
@@ -29,12 +32,16 @@ public:
     std::unique_ptr<QMenu> menuForRow(QTableView* table, int row);
     // Opens the folder of a row as the table shows it in the file manager.
     void openFolderOfRow(QTableView* table, int row);
+    // Copies the folder path of a row as the table shows it.
+    void copyFolderOfRow(QTableView* table, int row);
 
 protected:
-    // Return on a table opens its row's folder.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showMenu(QTableView* table, int row, const QPoint& position);
+    static int selectedRow(const QTableView* table);
+
     const SelectionChain& m_chain;
     const FolderActions& m_folders;
     std::function<void()> m_done;

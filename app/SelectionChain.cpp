@@ -158,11 +158,8 @@ void SelectionChain::takeApplicationSelection()
 void SelectionChain::reloadDevices()
 {
     m_dataSourceDevices->reloadData();
-    if (!m_deviceTable || !m_selectedDeviceUID)
-        return;
-    const int row = m_deviceFilter->rowForSourceRow(m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID));
-    if (row >= 0)
-        selectRowQuietly(m_deviceTable, row);
+    dropChoicesTheFilterHides();
+    reselectFilteredRows();
 }
 
 void SelectionChain::reloadApplications()
@@ -171,12 +168,8 @@ void SelectionChain::reloadApplications()
     if (const std::shared_ptr<TWSimulatorDevice>& shown = m_dataSourceApplications->device(); shown && m_organizer)
         m_dataSourceApplications->followRescan(m_organizer->deviceForUID(shown->deviceUID()));
     m_dataSourceApplications->reloadData();
-    if (!m_applicationTable || !m_selectedApplicationIdentifier)
-        return;
-    const int row = m_applicationFilter->rowForSourceRow(
-        m_dataSourceApplications->rowForApplicationIdentifier(*m_selectedApplicationIdentifier));
-    if (row >= 0)
-        selectRowQuietly(m_applicationTable, row);
+    dropChoicesTheFilterHides();
+    reselectFilteredRows();
 }
 
 void SelectionChain::reloadDownloads()
@@ -216,6 +209,7 @@ bool SelectionChain::setFilterText(const QString& text)
         m_deviceFilter->setFilterText(text);
         m_applicationFilter->setFilterText(text);
     }
+    dropChoicesTheFilterHides();
     reselectFilteredRows();
     return true;
 }
@@ -231,19 +225,45 @@ QString SelectionChain::filterCountText() const
         .arg(m_dataSourceApplications->rowCount());
 }
 
+int SelectionChain::modelRowOfChosenDevice() const
+{
+    return m_selectedDeviceUID ? m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID) : -1;
+}
+
+int SelectionChain::modelRowOfChosenApplication() const
+{
+    return m_selectedApplicationIdentifier
+               ? m_dataSourceApplications->rowForApplicationIdentifier(*m_selectedApplicationIdentifier)
+               : -1;
+}
+
+// A row the filter hides is never the target of an action: its choice goes,
+// and with a device the applications and packages it showed. A choice the
+// inventory lacks for now stays, resolving to nothing until it is back.
+void SelectionChain::dropChoicesTheFilterHides()
+{
+    const int deviceRow = modelRowOfChosenDevice();
+    if (deviceRow >= 0 && m_deviceFilter->rowForSourceRow(deviceRow) < 0) {
+        m_selectedDeviceUID.reset();
+        m_selectedApplicationIdentifier.reset();
+        m_dataSourceApplications->changeDevice(nullptr);
+        m_dataSourceDownload->changeApplication(nullptr);
+        m_dataSourceDevices->tableViewSelectionDidChange();
+    }
+    const int applicationRow = modelRowOfChosenApplication();
+    if (applicationRow >= 0 && m_applicationFilter->rowForSourceRow(applicationRow) < 0) {
+        m_selectedApplicationIdentifier.reset();
+        m_dataSourceDownload->changeApplication(nullptr);
+        m_dataSourceApplications->tableViewSelectionDidChange();
+    }
+}
+
 void SelectionChain::reselectFilteredRows()
 {
-    if (m_deviceTable && m_selectedDeviceUID) {
-        const int row = m_deviceFilter->rowForSourceRow(m_dataSourceDevices->rowForDeviceUID(*m_selectedDeviceUID));
-        if (row >= 0)
-            selectRowQuietly(m_deviceTable, row);
-    }
-    if (m_applicationTable && m_selectedApplicationIdentifier) {
-        const int row = m_applicationFilter->rowForSourceRow(
-            m_dataSourceApplications->rowForApplicationIdentifier(*m_selectedApplicationIdentifier));
-        if (row >= 0)
-            selectRowQuietly(m_applicationTable, row);
-    }
+    if (const int row = m_deviceFilter->rowForSourceRow(modelRowOfChosenDevice()); m_deviceTable && row >= 0)
+        selectRowQuietly(m_deviceTable, row);
+    if (const int row = m_applicationFilter->rowForSourceRow(modelRowOfChosenApplication()); m_applicationTable && row >= 0)
+        selectRowQuietly(m_applicationTable, row);
 }
 
 const TWDataSourceTable* SelectionChain::dataSourceOf(const QTableView* table) const

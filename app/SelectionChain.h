@@ -65,7 +65,8 @@ public:
     // Takes the application of the application table's selected row and shows its packages.
     void takeApplicationSelection();
 
-    // Reloads a table from its model and selects the chosen row again where it is shown.
+    // Reloads a table from its model and selects the chosen row again where it is shown; a chosen
+    // row the filter now hides is chosen no more.
     void reloadDevices();
     // Also moves the application table to the latest scan's copy of its device.
     void reloadApplications();
@@ -76,8 +77,9 @@ public:
 
     // The filter of the device and application tables.
     QString filterText() const;
-    // Applies the filter; false when it did not change. Rows that leave the tables take their
-    // selection with them; the stored choice stays.
+    // Applies the filter; false when it did not change. A chosen row the filter hides is chosen no
+    // more (for a device, with its application and packages), and that is announced as the
+    // table's selection change.
     bool setFilterText(const QString& text);
     // "2 of 3 devices · 1 of 2 applications" while a filter narrows the tables, else empty.
     QString filterCountText() const;
@@ -89,6 +91,9 @@ public:
 
 private:
     void connectSelection(QTableView* table, std::function<void()> selectionDidChange);
+    int modelRowOfChosenDevice() const;
+    int modelRowOfChosenApplication() const;
+    void dropChoicesTheFilterHides();
     void reselectFilteredRows();
     // Selects a row without announcing it: the stored choice already says what it shows.
     void selectRowQuietly(QTableView* table, int row);

@@ -24,6 +24,7 @@
 #include "NotificationCenter.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -171,6 +172,11 @@ void ViewController::configureFilter()
     if (!m_outlets.filterField)
         return;
     m_outlets.filterField->setClearButtonEnabled(true);
+    // Qt's clear button is an action of the field; its text is the name assistive technology reads.
+    if (auto* clear = m_outlets.filterField->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(tr("Clear the filter"));
+        clear->setToolTip(tr("Clear the filter"));
+    }
     m_outlets.filterField->installEventFilter(this);
     connect(m_outlets.filterField, &QLineEdit::textChanged, this, &ViewController::setFilterText);
 }
@@ -355,8 +361,11 @@ void ViewController::setFilterText(const QString& text)
 {
     if (m_outlets.filterField && m_outlets.filterField->text() != text)
         m_outlets.filterField->setText(text);
-    if (m_selection && m_selection->setFilterText(text))
-        updateFilterCount();
+    if (!m_selection || !m_selection->setFilterText(text))
+        return;
+    updateFilterCount();
+    // The choice may have gone with a hidden row: the details and actions follow the tables.
+    applicationRefresh();
 }
 
 void ViewController::focusFilter(QObject*)

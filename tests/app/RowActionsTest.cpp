@@ -5,9 +5,11 @@
 #include "TWSimulatorDataContainer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -134,4 +136,47 @@ TEST_F(RowActionsTest, ARowDragsOutAsItsFolder)
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(devicePath(kDeviceB))});
     EXPECT_EQ(data->text(), devicePath(kDeviceB));
     EXPECT_TRUE(devices->flags(devices->index(0, 0)) & Qt::ItemIsDragEnabled);
+}
+
+TEST_F(RowActionsTest, ControlCCopiesTheSelectedRowsFolderAndSaysSo)
+{
+    QTableView* applications = table(QStringLiteral("appTableView"));
+    applications->setFocus();
+    QTest::keySequence(applications, QKeySequence::Copy);
+    settle();
+    EXPECT_EQ(workspace->calls, QStringList{QStringLiteral("clipboard ") + notesBundleA});
+    EXPECT_EQ(controller()->statusText(), QStringLiteral("Copied ") + notesBundleA);
+}
+
+TEST_F(RowActionsTest, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenu)
+{
+    QTableView* devices = table(QStringLiteral("simTableView"));
+    devices->setFocus();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        QStringList shown;
+        // The menu runs its own loop: read it and close it from there.
+        QTimer::singleShot(0, devices, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = titles(*menu);
+                menu->close();
+            }
+        });
+        QTest::keyClick(devices, key, modifiers);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Open Folder"), QStringLiteral("Terminal"), QStringLiteral("Copy Path")}))
+            << int(key);
+    }
+}
+
+TEST_F(RowActionsTest, ARightClickSelectsTheRowItsMenuActsOn)
+{
+    QTableView* devices = table(QStringLiteral("simTableView"));
+    const QPoint cell = devices->visualRect(devices->model()->index(1, 0)).center();
+    QTimer::singleShot(0, devices, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    emit devices->customContextMenuRequested(cell);
+    settle();
+    EXPECT_EQ(controller()->selectedDeviceUID(), kDeviceB);
+    EXPECT_EQ(field(QStringLiteral("deviceUUID"))->text(), kDeviceB);
 }

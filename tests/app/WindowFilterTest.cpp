@@ -26,6 +26,15 @@ protected:
         return shown;
     }
 
+    // The rows the table shows as selected, by the text of their first column.
+    QStringList highlighted(const QString& name) const
+    {
+        QStringList rows;
+        for (const QModelIndex& row : table(name)->selectionModel()->selectedRows())
+            rows << row.data().toString();
+        return rows;
+    }
+
     QLineEdit* filterField() const { return field(QStringLiteral("filterField")); }
     QString countText() const { return window->findChild<QLabel*>(QStringLiteral("filterCount"))->text(); }
 };
@@ -45,14 +54,89 @@ TEST_F(WindowFilterTest, TypingNarrowsBothTablesAndShowsTheCount)
     controller()->setFilterText(QStringLiteral("ipad"));
     settle();
     EXPECT_EQ(names(QStringLiteral("simTableView")), QStringList{QStringLiteral("iPad Air")});
-    // The application table still shows the chosen device, whose applications do not match.
+    // The filter hid the chosen device: it is chosen no more, and its applications went with it.
     EXPECT_EQ(names(QStringLiteral("appTableView")), QStringList());
-    EXPECT_EQ(countText(), QStringLiteral("1 of 3 devices · 0 of 2 applications"));
+    EXPECT_EQ(countText(), QStringLiteral("1 of 3 devices · 0 of 0 applications"));
 
     controller()->setFilterText(QString());
     settle();
     EXPECT_EQ(names(QStringLiteral("simTableView")).size(), 3);
     EXPECT_EQ(countText(), QString());
+}
+
+TEST_F(WindowFilterTest, AnApplicationTheFilterHidesIsNeverTheTarget)
+{
+    selectRow(QStringLiteral("simTableView"), 0);
+    selectRow(QStringLiteral("appTableView"), 0);
+    selectRow(QStringLiteral("downloadTableView"), 0);
+    ASSERT_EQ(controller()->selectedApplicationIdentifier(), kNotes);
+
+    QTest::keyClicks(filterField(), QStringLiteral("weather"));
+    settle();
+    ASSERT_EQ(names(QStringLiteral("appTableView")), QStringList{QStringLiteral("Weather")});
+    // The table highlights what is left; that, and nothing hidden, is what the details and every action use.
+    EXPECT_EQ(highlighted(QStringLiteral("appTableView")), QStringList{QStringLiteral("Weather")});
+    EXPECT_EQ(controller()->selectedApplicationIdentifier(), kWeather);
+    EXPECT_EQ(field(QStringLiteral("appName"))->text(), QStringLiteral("Weather"));
+    EXPECT_FALSE(controller()->selectedDataContainer());
+    EXPECT_FALSE(controller()->selectedDownloadDataContainer());
+    EXPECT_FALSE(button(QStringLiteral("downloadClipboardButton"))->isEnabled());
+    for (const QString& action : {QStringLiteral("applicationclipboard"), QStringLiteral("dataclipboard"),
+                                  QStringLiteral("downloadclipboard")})
+        controller()->executeAction(action);
+    ASSERT_EQ(workspace->calls.size(), 1);
+    EXPECT_TRUE(workspace->calls.first().endsWith(QStringLiteral("/Weather.app"))) << workspace->calls.first().toStdString();
+}
+
+TEST_F(WindowFilterTest, ADeviceTheFilterHidesIsNeverTheTarget)
+{
+    selectRow(QStringLiteral("simTableView"), 1);
+    selectRow(QStringLiteral("appTableView"), 0);
+    ASSERT_EQ(controller()->selectedDeviceUID(), kDeviceB);
+
+    controller()->setFilterText(QStringLiteral("weather"));
+    settle();
+    ASSERT_EQ(names(QStringLiteral("simTableView")), QStringList{QStringLiteral("iPhone 15")});
+    EXPECT_EQ(highlighted(QStringLiteral("simTableView")), QStringList{QStringLiteral("iPhone 15")});
+    EXPECT_EQ(controller()->selectedDeviceUID(), kDeviceA);
+    EXPECT_EQ(field(QStringLiteral("deviceUUID"))->text(), kDeviceA);
+    // The hidden device's application went with it; none of the shown device's is chosen yet.
+    EXPECT_FALSE(controller()->selectedApplication());
+    EXPECT_EQ(field(QStringLiteral("appName"))->text(), QStringLiteral("None"));
+    EXPECT_FALSE(button(QStringLiteral("appClipboardButton"))->isEnabled());
+    EXPECT_FALSE(menuItem(QStringLiteral("actionShowApplication"))->isEnabled());
+    controller()->executeAction(QStringLiteral("applicationclipboard"));
+    EXPECT_EQ(workspace->calls, QStringList());
+}
+
+TEST_F(WindowFilterTest, WhenNothingMatchesNothingIsTheTarget)
+{
+    selectRow(QStringLiteral("simTableView"), 0);
+    selectRow(QStringLiteral("appTableView"), 0);
+    selectRow(QStringLiteral("downloadTableView"), 0);
+
+    controller()->setFilterText(QStringLiteral("zzzz"));
+    settle();
+    EXPECT_EQ(names(QStringLiteral("simTableView")), QStringList());
+    EXPECT_FALSE(controller()->selectedDevice());
+    EXPECT_FALSE(controller()->selectedApplication());
+    EXPECT_FALSE(controller()->selectedDownloadDataContainer());
+    EXPECT_FALSE(controller()->selectedAppGroup());
+    for (const QString& name : kButtons)
+        EXPECT_FALSE(button(name)->isEnabled()) << name.toStdString();
+    for (const QString& name : {QStringLiteral("actionShowDevice"), QStringLiteral("actionShowApplication"),
+                                QStringLiteral("actionShowData"), QStringLiteral("actionShowDownload")})
+        EXPECT_FALSE(menuItem(name)->isEnabled()) << name.toStdString();
+    for (const QString& area : {QStringLiteral("device"), QStringLiteral("application"), QStringLiteral("data"),
+                                QStringLiteral("download"), QStringLiteral("group")})
+        controller()->executeAction(area + QStringLiteral("clipboard"));
+    EXPECT_EQ(workspace->calls, QStringList());
+
+    // Clearing the filter does not bring back a choice the filter took away.
+    controller()->setFilterText(QString());
+    settle();
+    EXPECT_FALSE(controller()->selectedDevice());
+    EXPECT_EQ(highlighted(QStringLiteral("simTableView")), QStringList());
 }
 
 TEST_F(WindowFilterTest, TheSelectionChainWorksOnFilteredRows)
@@ -144,3 +228,18 @@ TEST_F(WindowFilterTest, TabFollowsTheReadingOrder)
     } while (widget != filterField());
     EXPECT_EQ(chain, expected);
 }
+
+TEST_F(WindowFilterTest, TabLeavesATableForTheNextWidget)
+{
+    window->activateWindow();
+    QTableView* devices = table(QStringLiteral("simTableView"));
+    devices->setFocus();
+    selectRow(QStringLiteral("simTableView"), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), table(QStringLiteral("appTableView")));
+    // Moving between rows is the arrow keys' work, and the selected device stayed.
+    EXPECT_EQ(controller()->selectedDeviceUID(), kDeviceA);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), devices);
+}
+
