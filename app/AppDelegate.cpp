@@ -8,8 +8,10 @@
 
 #include "Bundle.h"
 #include "DXLCLLogFile.h"
+#include "FileNameCodec.h"
 #include "NotificationCenter.h"
 #include "ServerAddress.h"
+#include "UserDefaults.h"
 #include "Workspace.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QUrl>
 #include <QUrlQuery>
@@ -68,6 +71,7 @@ AppDelegate::AppDelegate(TWLocations locations, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     delete m_preferenceWindow.data();
+    delete m_aboutWindow.data();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -109,8 +113,11 @@ void AppDelegate::connectMenuBar(QMenuBar* menuBar)
     for (QMenu* menu : menus) {
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
         for (QAction* item : menu->actions()) {
-            if (item->property("selector").toByteArray().isEmpty())
+            const QByteArray selector = item->property("selector").toByteArray();
+            if (selector.isEmpty())
                 continue;
+            if (selector == "toggleBootedDevicesFirst")
+                item->setChecked(TWSimulatorOrganizer::listsBootedDevicesFirst());
             m_menuItems << item;
             connect(item, &QAction::triggered, this, [this, item] { sendAction(item); });
         }
@@ -257,4 +264,42 @@ void AppDelegate::onlineHelp(QObject* sender)
 void AppDelegate::terminate(QObject*)
 {
     QCoreApplication::quit();
+}
+
+void AppDelegate::toggleBootedDevicesFirst(QObject* sender)
+{
+    const auto* item = qobject_cast<const QAction*>(sender);
+    if (!item)
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(item->isChecked(), kBootedDevicesFirst);
+    defaults.synchronize();
+    refreshAll(nullptr);
+}
+
+QMessageBox* AppDelegate::aboutWindow() const
+{
+    return m_aboutWindow;
+}
+
+QString AppDelegate::aboutText()
+{
+    const std::shared_ptr<const Bundle> bundle = Bundle::mainBundle();
+    const QString version = bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+    const QString build = bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    return tr("Version %1 (build %2)\n\nThe log is written to %3")
+        .arg(version, build, FileNameCodec::displayText(DXLCLLogFile::path().value_or(tr("no file"))));
+}
+
+void AppDelegate::showAbout(QObject*)
+{
+    if (!m_aboutWindow) {
+        m_aboutWindow = new QMessageBox(QMessageBox::Information, tr("About Tarnwick"), tr("Tarnwick"), QMessageBox::Close);
+        m_aboutWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_aboutWindow->setInformativeText(aboutText());
+        m_aboutWindow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    m_aboutWindow->show();
+    m_aboutWindow->raise();
+    m_aboutWindow->activateWindow();
 }

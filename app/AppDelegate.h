@@ -12,6 +12,7 @@
 enum class MenuTag : int;
 class PreferenceViewController;
 class QAction;
+class QMessageBox;
 class QMenuBar;
 class QueuedCallThread;
 class TWSimulatorOrganizer;
@@ -47,6 +48,10 @@ public:
     void setViewController(ViewController* viewController);
     // The preferences window while it is open; it deletes itself when closed.
     PreferenceViewController* preferenceWindow() const;
+    // The About window while it is open; it deletes itself when closed.
+    QMessageBox* aboutWindow() const;
+    // The About window's text: version, build and where the log is.
+    static QString aboutText();
     // The version check and the bug report while they are in flight.
     const RemoteDownload* remoteVersion() const { return m_remoteReporting->remoteVersion(); }
     const RemoteDownload* remoteBugReport() const { return m_remoteReporting->remoteBugReport(); }
@@ -71,6 +76,9 @@ public slots:
     void closePreferences(QObject* sender);
     void onlineHelp(QObject* sender);
     void terminate(QObject* sender);
+    // Stores the state of the sender's check mark as kBootedDevicesFirst and rescans.
+    void toggleBootedDevicesFirst(QObject* sender);
+    void showAbout(QObject* sender);
 
 private:
     // Whether the selection names the directory of a folder tag.
@@ -79,6 +87,7 @@ private:
     TWAppContext m_context;
     QPointer<ViewController> m_viewController;
     QPointer<PreferenceViewController> m_preferenceWindow;
+    QPointer<QMessageBox> m_aboutWindow;
     std::shared_ptr<RemoteReporting> m_remoteReporting = RemoteReporting::create();
     QList<QPointer<QAction>> m_menuItems;
     QTimer m_validationTimer;

@@ -21,14 +21,6 @@
 
 namespace {
 
-// The simulator's "state" value of a running device.
-constexpr int kStateBooted = 3;
-
-bool isBooted(const TWSimulatorDevice& device)
-{
-    return device.state() == kStateBooted;
-}
-
 // An image resource of the application by its name.
 QIcon imageNamed(const QString& name)
 {
@@ -79,6 +71,9 @@ TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> o
     , m_devices(m_organizer ? m_organizer->devices() : nullptr)
     , m_iphoneImage(imageNamed(QStringLiteral("iphone")))
     , m_ipadImage(imageNamed(QStringLiteral("ipad")))
+    , m_watchImage(imageNamed(QStringLiteral("watch")))
+    , m_tvImage(imageNamed(QStringLiteral("tv")))
+    , m_visionImage(imageNamed(QStringLiteral("vision")))
 {
 }
 
@@ -140,24 +135,39 @@ QVariant TWDataSourceDevices::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return textForColumn(index.column(), *device);
     case Qt::DecorationRole:
-        if (index.column() == NameColumn)
-            return device->isIphone() ? m_iphoneImage : m_ipadImage;
-        return {};
+        return index.column() == NameColumn ? imageOfDevice(*device) : QVariant();
     case Qt::FontRole:
-        if (index.column() == StateColumn && isBooted(*device)) {
+        if (index.column() == StateColumn && device->isBooted()) {
             QFont bold;
             bold.setBold(true);
             return bold;
         }
         return {};
     case Qt::ToolTipRole:
-        return device->deviceUID();
+        // The whole text of a cell the column may cut; the name with the device's UDID.
+        if (index.column() != NameColumn)
+            return textForColumn(index.column(), *device);
+        return device->deviceName() ? *device->deviceName() + u'\n' + device->deviceUID() : device->deviceUID();
     case TWDataSourceFilter::SearchKeyRole:
         return searchKeyAtRow(index.row());
     case Qt::SizeHintRole:
         return QSize(-1, heightOfRow(index.row()));
     default:
         return {};
+    }
+}
+
+const QIcon& TWDataSourceDevices::imageOfDevice(const TWSimulatorDevice& device) const
+{
+    switch (device.runtime().platform()) {
+    case TWRuntime::Platform::watchOS:
+        return m_watchImage;
+    case TWRuntime::Platform::tvOS:
+        return m_tvImage;
+    case TWRuntime::Platform::visionOS:
+        return m_visionImage;
+    default:
+        return device.isIphone() ? m_iphoneImage : m_ipadImage;
     }
 }
 

@@ -54,6 +54,8 @@ public:
 
 private:
     QString textForColumn(int column, const TWSimulatorDevice& device) const;
+    // A watch, TV and vision device by its platform, else an iPhone or iPad by its name.
+    const QIcon& imageOfDevice(const TWSimulatorDevice& device) const;
     const QString& searchKeyAtRow(int row) const;
     static QString searchKeyOfDevice(const TWSimulatorDevice& device);
 
@@ -63,4 +65,7 @@ private:
     mutable std::vector<QString> m_searchKeys;
     QIcon m_iphoneImage;
     QIcon m_ipadImage;
+    QIcon m_watchImage;
+    QIcon m_tvImage;
+    QIcon m_visionImage;
 };

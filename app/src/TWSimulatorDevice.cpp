@@ -18,6 +18,13 @@
 #include <array>
 #include <limits>
 
+namespace {
+
+// The simulator's "state" value of a running device.
+constexpr int kStateBooted = 3;
+
+}
+
 TWSimulatorDevice::TWSimulatorDevice(QString identifier, TWDeviceSet deviceSet)
     : m_identifier(std::move(identifier))
     , m_deviceSet(std::move(deviceSet))
@@ -71,12 +78,15 @@ QString TWSimulatorDevice::deviceType() const
     return lastElemForKey(QStringLiteral("deviceType"), Localization::localizedString(QStringLiteral("None")));
 }
 
+TWRuntime TWSimulatorDevice::runtime() const
+{
+    const std::optional<QString> value = TWPropertyListValue::stringForKey(m_info, QStringLiteral("runtime"));
+    return TWRuntime::fromIdentifierPiece(value ? std::optional(value->section(u'.', -1)) : std::nullopt);
+}
+
 QString TWSimulatorDevice::deviceRunTime() const
 {
-    QString runtime = lastElemForKey(QStringLiteral("runtime"), Localization::localizedString(QStringLiteral("Unknown")));
-    if (runtime.startsWith(QStringLiteral("iOS-")))
-        runtime.remove(0, 4);
-    return runtime.replace(u'-', u'.');
+    return runtime().text();
 }
 
 QString TWSimulatorDevice::lastElemForKey(const QString& key, const QString& missing) const
@@ -113,6 +123,11 @@ std::optional<QString> TWSimulatorDevice::stateName() const
     return names[std::size_t(*current)];
 }
 
+bool TWSimulatorDevice::isBooted() const
+{
+    return state() == kStateBooted;
+}
+
 bool TWSimulatorDevice::isIphone() const
 {
     return m_name && m_name->contains(QStringLiteral("iPhone"));
@@ -123,11 +138,12 @@ bool TWSimulatorDevice::isSameDevice(const std::shared_ptr<const TWSimulatorDevi
     return device && device->identifier() == m_identifier;
 }
 
-std::weak_ordering TWSimulatorDevice::compareToDevice(const TWSimulatorDevice& device) const
+std::weak_ordering TWSimulatorDevice::compareToDevice(const TWSimulatorDevice& device, BootedDevices booted) const
 {
-    // Descending runtime: this device comes first when the other's text is smaller.
-    if (const int runtime = QString::compare(device.deviceRunTime(), deviceRunTime()); runtime != 0)
-        return runtime < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (booted == BootedDevices::First && isBooted() != device.isBooted())
+        return isBooted() ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (const std::weak_ordering byRuntime = runtime() <=> device.runtime(); byRuntime != 0)
+        return byRuntime;
     if (countOfApplications() != device.countOfApplications())
         return countOfApplications() > device.countOfApplications() ? std::weak_ordering::less
                                                                      : std::weak_ordering::greater;

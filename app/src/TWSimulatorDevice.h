@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TWDeviceSet.h"
+#include "TWRuntime.h"
 #include "TWSimulatorApplication.h"
 
 #include <QHash>
@@ -69,7 +70,10 @@ public:
     const std::optional<QString>& deviceName() const { return m_name; }
     // The last dot-separated piece of "deviceType", else "None".
     QString deviceType() const;
-    // The runtime as a version text: "…SimRuntime.iOS-9-3" reads "9.3"; else "Unknown".
+    // The runtime of the description's "runtime" value.
+    TWRuntime runtime() const;
+    // The runtime as people read it: "…SimRuntime.iOS-9-3" reads "9.3", "…watchOS-10-0"
+    // "watchOS 10.0", "…xrOS-1-0" "visionOS 1.0"; else "Unknown".
     QString deviceRunTime() const;
     // The last dot-separated piece of a text value of the description; the fallback when there is none.
     QString lastElemForKey(const QString& key, const QString& missing) const;
@@ -77,11 +81,16 @@ public:
     std::optional<int> state() const;
     // The name of a known state; absent for a missing or unknown one.
     std::optional<QString> stateName() const;
+    bool isBooted() const;
     bool isIphone() const;
     bool isSameDevice(const std::shared_ptr<const TWSimulatorDevice>& device) const;
-    // The list order: greater runtime text first, then more applications, then name
-    // ascending (unnamed devices last).
-    std::weak_ordering compareToDevice(const TWSimulatorDevice& device) const;
+    enum class BootedDevices { InPlace, First };
+    // The list order: booted devices first when asked to; then by runtime platform (iOS,
+    // watchOS, tvOS, visionOS, others) with the newer version first (compared as version
+    // numbers: 9.3 < 10.3 < 26.0), then more applications, then name ascending (unnamed
+    // devices last).
+    std::weak_ordering compareToDevice(const TWSimulatorDevice& device,
+                                       BootedDevices booted = BootedDevices::InPlace) const;
     std::size_t countOfApplications() const;
 
     // Reads the description and scans the applications, their data containers

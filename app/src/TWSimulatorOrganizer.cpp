@@ -10,6 +10,7 @@
 #include "TWNotifications.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
+#include "UserDefaults.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentMap>
@@ -24,10 +25,10 @@ struct DeviceEntry {
     QString identifier;
 };
 
-void sortDevices(TWSimulatorOrganizer::DeviceList& devices)
+void sortDevices(TWSimulatorOrganizer::DeviceList& devices, TWSimulatorDevice::BootedDevices booted)
 {
     std::stable_sort(devices.begin(), devices.end(),
-                     [](const auto& a, const auto& b) { return a->compareToDevice(*b) < 0; });
+                     [booted](const auto& a, const auto& b) { return a->compareToDevice(*b, booted) < 0; });
 }
 
 void appendDirectoriesToWatch(const TWSimulatorOrganizer::DeviceList& devices, QStringList& directories)
@@ -114,13 +115,15 @@ TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
     }
 
     // Each set in device order, the sets in their own order.
+    const auto booted = listsBootedDevicesFirst() ? TWSimulatorDevice::BootedDevices::First
+                                                  : TWSimulatorDevice::BootedDevices::InPlace;
     for (qsizetype set = 0; set < sets.size(); ++set) {
         DeviceList devices;
         for (std::size_t index = 0; index < entries.size(); ++index) {
             if (entries[index].set == set && read[index])
                 devices.push_back(read[index]);
         }
-        sortDevices(devices);
+        sortDevices(devices, booted);
         appendDirectoriesToWatch(devices, result.directoriesToWatch);
         result.devices.insert(result.devices.end(), devices.begin(), devices.end());
     }
@@ -212,6 +215,12 @@ void TWSimulatorOrganizer::watchPublishedDirectories()
         directories = m_publishedDirectories;
     }
     m_liveRefresh->watchDirectories(directories);
+}
+
+bool TWSimulatorOrganizer::listsBootedDevicesFirst()
+{
+    const QVariant first = UserDefaults::standardUserDefaults().objectForKey(kBootedDevicesFirst);
+    return !first.isValid() || first.toBool();
 }
 
 std::size_t TWSimulatorOrganizer::count() const

@@ -15,6 +15,9 @@
 
 class QueuedCallThread;
 class TWLiveRefresh;
+
+// User-defaults key (bool, default true): whether booted devices lead each device set's list.
+inline const QString kBootedDevicesFirst = QStringLiteral("kBootedDevicesFirst");
 class TWSimulatorApplication;
 class TWSimulatorDevice;
 
@@ -75,6 +78,9 @@ public:
     QStringList watchedDirectories() const;
     // At most that many directories are watched, as if the system's limit were that low. Main thread.
     void setWatchLimit(std::optional<std::size_t> limit);
+
+    // Whether the user defaults ask for booted devices first (kBootedDevicesFirst).
+    static bool listsBootedDevicesFirst();
 
     std::size_t count() const;
     std::shared_ptr<TWSimulatorDevice> deviceAtIndex(std::size_t index) const;

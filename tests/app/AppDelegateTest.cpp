@@ -11,11 +11,15 @@
 #include "TWAppGlobal.h"
 #include "TWNotifications.h"
 #include "TWSimulatorOrganizer.h"
+#include "TWDataSourceDevices.h"
+#include "TWSimulatorDevice.h"
 #include "TestSupport.h"
+#include "UserDefaults.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -285,4 +289,44 @@ TEST_F(AppDelegateTest, MenusValidateWhenTheyOpen)
     emit window->findChild<QMenu*>(QStringLiteral("menuFolders"))->aboutToShow();
 
     EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(AppDelegateTest, BootedDevicesFirstIsAViewChoiceKeptInTheUserDefaults)
+{
+    QVariantMap booted = SimulatorHome::deviceInfo(QStringLiteral("Running"), QStringLiteral("UID-R"),
+                                                   QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3"));
+    booted.insert(QStringLiteral("state"), 3);
+    home.addDevice(QStringLiteral("UID-R"), booted);
+    launch();
+    showWindow();
+    QAction* choice = menuItem(QStringLiteral("actionBootedDevicesFirst"));
+    ASSERT_TRUE(choice->isCheckable());
+    EXPECT_TRUE(choice->isChecked());
+    EXPECT_EQ(controller()->dataSourceDevices()->deviceAtRow(0)->deviceUID(), QStringLiteral("UID-R"));
+
+    const int before = scans;
+    choice->trigger();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return scans > before; }));
+    settle();
+    EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey(kBootedDevicesFirst), QVariant(false));
+    EXPECT_EQ(controller()->dataSourceDevices()->deviceAtRow(3)->deviceUID(), QStringLiteral("UID-R"));
+}
+
+TEST_F(AppDelegateTest, AboutNamesTheVersionTheBuildAndTheLog)
+{
+    launch();
+    menuItem(QStringLiteral("actionAbout"))->trigger();
+    QMessageBox* about = delegate->aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    const std::shared_ptr<const Bundle> bundle = Bundle::mainBundle();
+    EXPECT_TRUE(about->informativeText().startsWith(
+        QStringLiteral("Version %1 (build %2)")
+            .arg(bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString(),
+                 bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString())))
+        << about->informativeText().toStdString();
+    EXPECT_TRUE(about->informativeText().endsWith(home.logPath())) << about->informativeText().toStdString();
+    // Asked again, the one window comes forward.
+    menuItem(QStringLiteral("actionAbout"))->trigger();
+    EXPECT_EQ(delegate->aboutWindow(), about);
 }

@@ -47,7 +47,7 @@ protected:
     {
         const QAbstractItemModel* model = table(QStringLiteral("simTableView"))->model();
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 0).data(Qt::ToolTipRole).toString() == uid)
+            if (model->index(row, 0).data(Qt::ToolTipRole).toString().split(u'\n').contains(uid))
                 return row;
         }
         return -1;

@@ -58,7 +58,7 @@ protected:
                                                  QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
         home.addDevice(QStringLiteral("DEV-OLD"),
                        QVariantMap{{QStringLiteral("UDID"), QStringLiteral("UID-OLD")},
-                                   {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-10-0")}},
+                                   {QStringLiteral("runtime"), QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-8-4")}},
                        SimulatorHome::Format::Xml);
         home.addApplication(QStringLiteral("DEV-NEW"), QStringLiteral("BUNDLE-1"),
                             SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"),

@@ -115,7 +115,8 @@ bool ScreenshotSession::selectRow(QTableView* table, const QString& text)
     int chosen = 0;
     for (int row = 0; row < model->rowCount() && !text.isEmpty(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        if (index.data(Qt::DisplayRole).toString() == text || index.data(Qt::ToolTipRole).toString() == text) {
+        if (index.data(Qt::DisplayRole).toString() == text
+            || index.data(Qt::ToolTipRole).toString().split(u'\n').contains(text)) {
             chosen = row;
             break;
         }

@@ -34,6 +34,11 @@ std::shared_ptr<TWSimulatorDevice> deviceWithInfo(const QVariantMap& info, std::
     return device;
 }
 
+QString runtime(const QString& piece)
+{
+    return QStringLiteral("com.apple.CoreSimulator.SimRuntime.") + piece;
+}
+
 QVariantMap info(const QString& name, const QString& runtime)
 {
     return SimulatorHome::deviceInfo(name, QStringLiteral("UID-") + name, runtime);
@@ -51,7 +56,7 @@ TEST(TWSimulatorDevice, PathsFollowTheDeviceLayout)
               base + QStringLiteral("/A1B2/data/Library/MobileInstallation/LastLaunchServicesMap.plist"));
 }
 
-TEST(TWSimulatorDevice, RuntimeTextIsTheRewrittenLastPiece)
+TEST(TWSimulatorDevice, RuntimeTextNamesThePlatformAsPeopleDo)
 {
     const struct {
         QVariant runtime;
@@ -59,9 +64,13 @@ TEST(TWSimulatorDevice, RuntimeTextIsTheRewrittenLastPiece)
     } cases[] = {
         {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3"), QStringLiteral("9.3")},
         {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-8-1"), QStringLiteral("8.1")},
-        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-2-0"), QStringLiteral("watchOS.2.0")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-26-0"), QStringLiteral("26.0")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.watchOS-2-0"), QStringLiteral("watchOS 2.0")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.tvOS-17-4"), QStringLiteral("tvOS 17.4")},
+        {QStringLiteral("com.apple.CoreSimulator.SimRuntime.xrOS-1-0"), QStringLiteral("visionOS 1.0")},
         {QStringLiteral("iOS-10-3"), QStringLiteral("10.3")},
         {QStringLiteral("tvOS"), QStringLiteral("tvOS")},
+        {QStringLiteral("r.iOS-beta-2"), QStringLiteral("iOS.beta.2")},
         {QVariant(), QStringLiteral("Unknown")},
         {QVariant(93), QStringLiteral("Unknown")},
     };
@@ -161,9 +170,21 @@ TEST(TWSimulatorDevice, OrderIsRuntimeDescendingThenApplicationsThenName)
         std::shared_ptr<TWSimulatorDevice> other;
         weak_ordering expected;
     } cases[] = {
-        // Plain text comparison: "9.3" is greater than "10.3".
+        // Versions compare as numbers: 10.3 is newer than 9.3 and comes first.
         {deviceWithInfo(info(QStringLiteral("b"), ios93)), deviceWithInfo(info(QStringLiteral("a"), ios103)),
-         weak_ordering::less},
+         weak_ordering::greater},
+        {deviceWithInfo(info(QStringLiteral("a"), runtime(QStringLiteral("iOS-26-0")))),
+         deviceWithInfo(info(QStringLiteral("b"), runtime(QStringLiteral("iOS-18-2")))), weak_ordering::less},
+        // iOS devices lead the other platforms, whatever their versions.
+        {deviceWithInfo(info(QStringLiteral("w"), runtime(QStringLiteral("watchOS-11-0")))),
+         deviceWithInfo(info(QStringLiteral("p"), ios93)), weak_ordering::greater},
+        {deviceWithInfo(info(QStringLiteral("w"), runtime(QStringLiteral("watchOS-11-0")))),
+         deviceWithInfo(info(QStringLiteral("t"), runtime(QStringLiteral("tvOS-18-0")))), weak_ordering::less},
+        {deviceWithInfo(info(QStringLiteral("v"), runtime(QStringLiteral("xrOS-2-0")))),
+         deviceWithInfo(info(QStringLiteral("t"), runtime(QStringLiteral("tvOS-18-0")))), weak_ordering::greater},
+        // A runtime not known here comes after the known ones.
+        {deviceWithInfo(info(QStringLiteral("x"), runtime(QStringLiteral("fooOS-9")))),
+         deviceWithInfo(info(QStringLiteral("v"), runtime(QStringLiteral("xrOS-2-0")))), weak_ordering::greater},
         {deviceWithInfo(info(QStringLiteral("a"), ios93), 3), deviceWithInfo(info(QStringLiteral("b"), ios93), 5),
          weak_ordering::greater},
         {deviceWithInfo(info(QStringLiteral("iPhone 6"), ios93), 2),
@@ -179,6 +200,19 @@ TEST(TWSimulatorDevice, OrderIsRuntimeDescendingThenApplicationsThenName)
         EXPECT_EQ(row.self->compareToDevice(*row.other), row.expected) << row.self->deviceName().value_or(QString()).toStdString();
         EXPECT_EQ(row.other->compareToDevice(*row.self), 0 <=> row.expected);
     }
+}
+
+TEST(TWSimulatorDevice, BootedDevicesComeFirstWhenAskedTo)
+{
+    QVariantMap booted = info(QStringLiteral("old"), runtime(QStringLiteral("iOS-9-3")));
+    booted.insert(QStringLiteral("state"), 3);
+    const std::shared_ptr<TWSimulatorDevice> running = deviceWithInfo(booted);
+    const std::shared_ptr<TWSimulatorDevice> newer = deviceWithInfo(info(QStringLiteral("new"), runtime(QStringLiteral("iOS-18-0"))));
+    EXPECT_TRUE(running->isBooted());
+    EXPECT_FALSE(newer->isBooted());
+    EXPECT_EQ(running->compareToDevice(*newer, TWSimulatorDevice::BootedDevices::First), std::weak_ordering::less);
+    EXPECT_EQ(running->compareToDevice(*newer, TWSimulatorDevice::BootedDevices::InPlace), std::weak_ordering::greater);
+    EXPECT_EQ(running->compareToDevice(*newer), std::weak_ordering::greater);
 }
 
 class TWSimulatorDeviceOnDisk : public testing::Test {

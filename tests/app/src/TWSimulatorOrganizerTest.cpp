@@ -106,7 +106,21 @@ TEST_F(TWSimulatorOrganizerTest, DevicesAreSortedByRuntimeThenApplications)
     home.addApplication(QStringLiteral("C"), QStringLiteral("APP"), SimulatorHome::appInfo(QStringLiteral("com.x"), QStringLiteral("X")));
 
     refresh();
-    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("many"), QStringLiteral("few"), QStringLiteral("new")}));
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("new"), QStringLiteral("many"), QStringLiteral("few")}));
+}
+
+TEST_F(TWSimulatorOrganizerTest, BootedDevicesLeadTheirSetUnlessTheUserDefaultsSayNo)
+{
+    addDevice(QStringLiteral("A"), QStringLiteral("new"), kRuntime103);
+    QVariantMap booted = SimulatorHome::deviceInfo(QStringLiteral("running"), QStringLiteral("UID-B"), kRuntime93);
+    booted.insert(QStringLiteral("state"), 3);
+    home.addDevice(QStringLiteral("B"), booted);
+
+    refresh();
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("running"), QStringLiteral("new")}));
+    UserDefaults::standardUserDefaults().setObject(false, kBootedDevicesFirst);
+    refresh();
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("new"), QStringLiteral("running")}));
 }
 
 TEST_F(TWSimulatorOrganizerTest, TwoRefreshesRunTwoScansAndTheSecondListStays)
