@@ -1,11 +1,6 @@
 #include "TerminalCatalog.h"
 
-#include <QStandardPaths>
-
-#ifdef Q_OS_MACOS
-#include "FileManager.h"
-#include "StandardPaths.h"
-#endif
+// The terminals each platform knows: TerminalCatalog_linux.cpp and TerminalCatalog_macos.cpp.
 
 QString TerminalCatalog::customChoice()
 {
@@ -15,37 +10,6 @@ QString TerminalCatalog::customChoice()
 QString TerminalCatalog::directoryPlaceholder()
 {
     return QStringLiteral("{dir}");
-}
-
-QStringList TerminalCatalog::knownTerminals()
-{
-#ifdef Q_OS_MACOS
-    return {QStringLiteral("Terminal"), QStringLiteral("iTerm")};
-#else
-    return {QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"), QStringLiteral("kgx"),
-            QStringLiteral("konsole"), QStringLiteral("xfce4-terminal"), QStringLiteral("mate-terminal"),
-            QStringLiteral("lxterminal"), QStringLiteral("qterminal"), QStringLiteral("tilix"),
-            QStringLiteral("terminator"), QStringLiteral("alacritty"), QStringLiteral("kitty"),
-            QStringLiteral("foot"), QStringLiteral("wezterm"), QStringLiteral("urxvt"), QStringLiteral("xterm")};
-#endif
-}
-
-QStringList TerminalCatalog::installedTerminals()
-{
-    QStringList installed;
-#ifdef Q_OS_MACOS
-    installed << QStringLiteral("Terminal");
-    const QString iTerm = QStringLiteral("Applications/iTerm.app");
-    if (FileManager::fileExists(u'/' + iTerm)
-        || FileManager::fileExists(StandardPaths::appendingPathComponent(StandardPaths::homeDirectory(), iTerm)))
-        installed << QStringLiteral("iTerm");
-#else
-    for (const QString& name : knownTerminals()) {
-        if (!QStandardPaths::findExecutable(name).isEmpty())
-            installed << name;
-    }
-#endif
-    return installed;
 }
 
 bool TerminalCatalog::isKnownTerminal(const QString& name)
