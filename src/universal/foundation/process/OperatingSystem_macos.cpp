@@ -4,15 +4,12 @@
 
 #include <QSysInfo>
 
-#ifdef Q_OS_MACOS
 #include <sys/sysctl.h>
 
 #include <array>
-#endif
 
 namespace {
 
-#ifdef Q_OS_MACOS
 QString buildVersion()
 {
     std::array<char, 64> build = {};
@@ -21,18 +18,13 @@ QString buildVersion()
         return {};
     return QString::fromUtf8(build.data());
 }
-#endif
 
 }
 
 QString OperatingSystem::operatingSystemVersionString()
 {
-#ifdef Q_OS_MACOS
     const QString build = buildVersion();
     if (build.isEmpty())
         return Formatter::format("Version %@", QSysInfo::productVersion());
     return Formatter::format("Version %@ (Build %@)", QSysInfo::productVersion(), build);
-#else
-    return Formatter::format("%@ (Kernel %@)", QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
-#endif
 }

@@ -24,6 +24,8 @@ public:
     virtual bool copyToClipboard(const QString& text) = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    // What shared() answers unless a replacement was installed: the platform's workspace.
+    // What shared() answers unless a replacement was installed: the platform's
+    // workspace. Defined beside it in tw_foundation_gui, which whoever calls
+    // shared() links.
     static std::shared_ptr<Workspace> makeDefault();
 };

@@ -1,31 +1,16 @@
 #include "ProcessLauncher.h"
 
 #include "FileNameCodec.h"
+#include "ReportPipe.h"
 
 #include <cerrno>
 #include <csignal>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// A pipe whose ends close on exec: the started program's end closes when it
-// runs, and stays open to report errno when it cannot.
-bool openReportPipe(int ends[2])
-{
-#ifdef Q_OS_MACOS
-    if (::pipe(ends) != 0)
-        return false;
-    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    return true;
-#else
-    return ::pipe2(ends, O_CLOEXEC) == 0;
-#endif
-}
 
 // Only async-signal-safe calls from here on: the other threads of this
 // process did not come along into the child.
@@ -75,7 +60,7 @@ bool ProcessLauncher::startDetached(const QString& program, const QStringList& a
     const char* directoryBytes = directory.isEmpty() ? nullptr : directory.constData();
 
     int report[2];
-    if (!openReportPipe(report))
+    if (!ReportPipe::open(report))
         return false;
     const pid_t middle = ::fork();
     if (middle == 0) {
