@@ -3,6 +3,7 @@
 #include "DetailPresenter.h"
 #include "FolderActions.h"
 #include "HelpViewController.h"
+#include "LayoutMemory.h"
 #include "RowActions.h"
 #include "SelectionChain.h"
 #include "StatusPresenter.h"
@@ -35,20 +36,26 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
 
-// Column widths of a table: the stretching column takes the room the others leave.
-void layOutColumns(QTableView* table, int stretchingColumn, const QList<std::pair<int, int>>& widths)
+// Column widths of a table: the stretching column takes the room the others leave, and the
+// table is never so narrow that it gets less than its minimum.
+void layOutColumns(QTableView* table, int stretchingColumn, int stretchingMinimum, const QList<std::pair<int, int>>& widths)
 {
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(stretchingColumn, QHeaderView::Stretch);
+    int fixed = 0;
     for (const auto& [column, width] : widths) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         header->resizeSection(column, width);
+        fixed += width;
     }
+    const int chrome = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    table->setMinimumWidth(fixed + stretchingMinimum + chrome);
 }
 
 void fixRowHeight(QTableView* table, int height)
@@ -100,6 +107,12 @@ void ViewController::viewDidLoad()
     configureAppGroups();
     connectButtons();
     nameSplitterHandles();
+    if (m_outlets.simTableView) {
+        m_layoutMemory = std::make_unique<LayoutMemory>(
+            this, QStringList{QStringLiteral("mainSplitter"), QStringLiteral("tableSplitter")},
+            QStringList{QStringLiteral("simTableView"), QStringLiteral("appTableView"), QStringLiteral("downloadTableView")});
+        m_layoutArranged = m_layoutMemory->restore();
+    }
 
     for (QAbstractButton* button : {m_outlets.deviceTerminalButton, m_outlets.appTerminalButton, m_outlets.dataTerminalButton,
                                     m_outlets.downloadTerminalButton, m_outlets.groupTerminalButton}) {
@@ -149,17 +162,17 @@ void ViewController::configureTables()
 {
     if (QTableView* table = m_outlets.simTableView) {
         fixRowHeight(table, dataSourceDevices()->heightOfRow(0));
-        layOutColumns(table, TWDataSourceDevices::NameColumn,
-                      {{TWDataSourceDevices::ApplicationsColumn, 110}, {TWDataSourceDevices::RuntimeColumn, 100},
-                       {TWDataSourceDevices::SetColumn, 80}, {TWDataSourceDevices::StateColumn, 100}});
+        layOutColumns(table, TWDataSourceDevices::NameColumn, 120,
+                      {{TWDataSourceDevices::ApplicationsColumn, 100}, {TWDataSourceDevices::RuntimeColumn, 90},
+                       {TWDataSourceDevices::SetColumn, 70}, {TWDataSourceDevices::StateColumn, 80}});
     }
     if (QTableView* table = m_outlets.appTableView) {
         fixRowHeight(table, dataSourceApplications()->heightOfRow(0));
-        layOutColumns(table, TWDataSourceApplications::NameColumn, {{TWDataSourceApplications::FilesColumn, 150}});
+        layOutColumns(table, TWDataSourceApplications::NameColumn, 120, {{TWDataSourceApplications::FilesColumn, 120}});
     }
     if (QTableView* table = m_outlets.downloadTableView) {
-        layOutColumns(table, TWDataSourceDownloads::InfoColumn,
-                      {{TWDataSourceDownloads::DateColumn, 190}, {TWDataSourceDownloads::VersionColumn, 70}});
+        layOutColumns(table, TWDataSourceDownloads::InfoColumn, 100,
+                      {{TWDataSourceDownloads::DateColumn, 170}, {TWDataSourceDownloads::VersionColumn, 60}});
     }
     for (QTableView* table : {m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView}) {
         if (table)
@@ -508,7 +521,26 @@ void ViewController::closeHelp(QObject*)
 
 void ViewController::viewDidAppear()
 {
+    if (!m_layoutArranged)
+        queue(&ViewController::giveTheDetailsTheirHeight);
     queue(&ViewController::getAuthorization);
+}
+
+// The first time round the details get the height they ask for where the window has it, the tables
+// the rest; later the user's own arrangement is kept.
+void ViewController::giveTheDetailsTheirHeight()
+{
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("mainSplitter"));
+    if (!splitter || splitter->count() != 2 || m_layoutArranged)
+        return;
+    m_layoutArranged = true;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int tables = splitter->widget(0)->minimumSizeHint().height();
+    const QWidget* pane = findChild<QWidget*>(QStringLiteral("detailsPane"));
+    const int wanted = pane ? pane->sizeHint().height() : splitter->widget(1)->sizeHint().height();
+    const int details = std::min(wanted, std::max(0, total - tables));
+    splitter->setSizes({total - details, details});
 }
 
 void ViewController::showEvent(QShowEvent* event)

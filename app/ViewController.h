@@ -14,6 +14,7 @@
 class DetailPresenter;
 class FolderActions;
 class HelpViewController;
+class LayoutMemory;
 class QMenu;
 class QTableView;
 class RowActions;
@@ -149,6 +150,7 @@ private:
     void reloadDeviceTable();
     void reloadApplicationTable();
     void reloadDownloadTable();
+    void giveTheDetailsTheirHeight();
 
     TWAppContext* m_context = nullptr;
     WindowOutlets m_outlets;
@@ -157,8 +159,11 @@ private:
     std::unique_ptr<SelectionChain> m_selection;
     std::unique_ptr<DetailPresenter> m_details;
     std::unique_ptr<RowActions> m_rowActions;
+    std::unique_ptr<LayoutMemory> m_layoutMemory;
     QPointer<HelpViewController> m_helpWindow;
 
+    // Whether the splitters show the user's arrangement or the first one was made.
+    bool m_layoutArranged = false;
     QTimer m_scanResultTimer;
     bool m_authorizationRefused = false;
 };

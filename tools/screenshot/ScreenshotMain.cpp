@@ -23,12 +23,20 @@ int main(int argc, char** argv)
                                     QStringLiteral("text"));
     const QCommandLineOption contextMenu(QStringLiteral("context-menu"),
                                          QStringLiteral("Open the application row's context menu."));
-    parser.addOptions({device, app, filter, contextMenu});
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("The window's size, as WIDTHxHEIGHT."),
+                                  QStringLiteral("size"));
+    parser.addOptions({device, app, filter, contextMenu, size});
     parser.process(application);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
 
+    const QStringList dimensions = parser.value(size).split(u'x');
+    if (parser.isSet(size) && (dimensions.size() != 2 || dimensions[0].toInt() <= 0 || dimensions[1].toInt() <= 0))
+        parser.showHelp(2);
+
     DesktopProgram program(TWLocations::fromEnvironment());
+    if (parser.isSet(size))
+        program.window().resize(dimensions[0].toInt(), dimensions[1].toInt());
     const ScreenshotSession session(&program.window(),
                                     {parser.value(device), parser.value(app), parser.value(filter), parser.isSet(contextMenu)},
                                     parser.positionalArguments().first());
