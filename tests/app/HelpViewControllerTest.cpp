@@ -191,8 +191,8 @@ TEST_F(HelpViewControllerTest, FailedWriteIsLoggedAfterTheSavedLine)
 // Every help text reads with the program's own RTF reader and tells today's
 // window: three sources of container ties, the marker's use, app groups, the
 // filter, the device sets, the terminal choice and a window that follows the
-// disk, in the words of its platform. The plain names are what every desktop
-// but macOS loads.
+// disk, in the words of its platform: the plain names speak for every desktop
+// but macOS, which has texts of its own.
 TEST(HelpTexts, EachReadsAndDescribesTheWindowOfItsPlatform)
 {
     const QStringList everywhere = {
