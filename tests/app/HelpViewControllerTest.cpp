@@ -188,6 +188,62 @@ TEST_F(HelpViewControllerTest, FailedWriteIsLoggedAfterTheSavedLine)
     EXPECT_GT(failed, saved) << log.toStdString();
 }
 
+// Every help text reads with the program's own RTF reader and tells today's
+// window: three sources of container ties, the marker's use, app groups, the
+// filter, the device sets, the terminal choice and a window that follows the
+// disk, in the words of its platform: the plain names speak for every desktop
+// but macOS, which has texts of its own.
+TEST(HelpTexts, EachReadsAndDescribesTheWindowOfItsPlatform)
+{
+    const QStringList everywhere = {
+        QStringLiteral("three sources"), QStringLiteral(".com.apple.mobile_container_manager.metadata.plist"),
+        QStringLiteral("LastLaunchServicesMap.plist"), QStringLiteral(".simneedle.com.example.MyApp"),
+        QStringLiteral("What the marker is for"), QStringLiteral("App groups"), QStringLiteral("Escape"),
+        QStringLiteral("Previews"), QStringLiteral("Tests"), QStringLiteral("Preferences"),
+        QStringLiteral("custom command"), QStringLiteral("{dir}"), QStringLiteral("follows the disk by itself")};
+    const QStringList nowhere = {QStringLiteral("two sources"), QStringLiteral("Refresh after you install"),
+                                 QStringLiteral("then choose Refresh in Tarnwick")};
+    struct Case {
+        const char* name;
+        QStringList present;
+        QStringList absent;
+    };
+    const QStringList header = {QStringLiteral("Save Header"), QStringLiteral("#import \"dxneedle.h\"")};
+    const QStringList swift = {QStringLiteral("Save Swift"), QStringLiteral("DXNeedle.plant()")};
+    const QStringList desktop = {QStringLiteral("the file manager"), QStringLiteral("Ctrl+F"),
+                                 QStringLiteral("x-terminal-emulator")};
+    const QStringList macos = {QStringLiteral("Finder"), QStringLiteral(u"\u2318F"), QStringLiteral("iTerm")};
+    const Case cases[] = {
+        {"helpdialog", header + desktop, macos},
+        {"helpswift", swift + desktop, macos},
+        {"helpdialog_macos", header + macos, desktop},
+        {"helpswift_macos", swift + macos, desktop},
+    };
+    for (const Case& c : cases) {
+        const QString name = QLatin1StringView(c.name);
+        const std::optional<QList<RtfReader::Paragraph>> paragraphs =
+            RtfReader::paragraphsFromData(resource(name, QStringLiteral("rtf")));
+        ASSERT_TRUE(paragraphs.has_value()) << c.name;
+        bool markerInCode = false;
+        bool boldHeading = false;
+        for (const RtfReader::Paragraph& paragraph : *paragraphs) {
+            for (const RtfReader::Run& run : paragraph) {
+                markerInCode = markerInCode || (run.style.monospace && run.text.contains(u".simneedle."));
+                boldHeading = boldHeading || (run.style.bold && run.text == QStringLiteral("What the marker is for"));
+            }
+        }
+        EXPECT_TRUE(markerInCode) << c.name;
+        EXPECT_TRUE(boldHeading) << c.name;
+
+        const QString text = helpText(name);
+        EXPECT_FALSE(text.contains(u'\\')) << c.name << ": a control word shows as text";
+        for (const QString& word : everywhere + c.present)
+            EXPECT_TRUE(text.contains(word)) << c.name << " lacks " << word.toStdString();
+        for (const QString& word : nowhere + c.absent)
+            EXPECT_FALSE(text.contains(word)) << c.name << " says " << word.toStdString();
+    }
+}
+
 // The snippets write the marker that the inventory looks for: ".simneedle." and
 // the bundle identifier, in Documents, only in the simulator.
 TEST(MarkerSnippets, NameTheMarkerTheInventoryLooksFor)

@@ -29,9 +29,19 @@ constexpr int kArchiveCompressionLevel = 9;
 
 enum VersionAlertButton { DownloadButton = 0, IgnoreButton = 1 };
 
+// The build number: what the server is told and compares.
 QString bundleVersion()
 {
     return Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+}
+
+// The version as people know it, the one the desktop's software catalogue
+// states too, with the build number in parentheses: "1.0.0 (198)".
+QString shownVersion()
+{
+    const QString marketingVersion =
+        Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString();
+    return Formatter::format("%@ (%@)", marketingVersion, bundleVersion());
 }
 
 void offerDownload(const VersionCheckReply& reply)
@@ -40,8 +50,9 @@ void offerDownload(const VersionCheckReply& reply)
     AlertOptions alert;
     alert.messageText =
         reply.message().value_or(Localization::localizedString(QStringLiteral("A new version is available")));
+    // The server names its newest version by its marketing version.
     alert.informativeText =
-        Formatter::format("You have version %@, the latest version is %@", version,
+        Formatter::format("You have version %@, the latest version is %@", shownVersion(),
                           reply.newVersion().value_or(Localization::localizedString(QStringLiteral("Unknown"))));
     alert.buttonTitles = {Localization::localizedString(QStringLiteral("Download")),
                           Localization::localizedString(QStringLiteral("Ignore this version")),

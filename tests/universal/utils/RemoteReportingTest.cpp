@@ -59,6 +59,22 @@ QMap<QString, QByteArray> formParts(const QByteArray& body)
     return parts;
 }
 
+// The version the desktop's software catalogue states for the release: the
+// one people know the program by.
+QString catalogueVersion()
+{
+    const QString metainfo = QString::fromUtf8(TestSupport::readFile(QStringLiteral(TARNWICK_METAINFO_FILE)));
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\"")).match(metainfo);
+    EXPECT_TRUE(release.hasMatch()) << metainfo.toStdString();
+    return release.captured(1);
+}
+
+QString buildNumber()
+{
+    return Bundle::mainBundle()->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+}
+
 quint16 closedPort()
 {
     QTcpServer listener;
@@ -223,7 +239,7 @@ TEST_F(RemoteReportingTest, TheAlertNamesBothVersionsAndDownloadOpensTheDownload
     const QString version = RemoteReporting::infoDictionary().value(QStringLiteral("version")).toString();
     EXPECT_EQ(alerts->alerts[0].messageText, QStringLiteral("A new Tarnwick"));
     EXPECT_EQ(alerts->alerts[0].informativeText,
-              QStringLiteral("You have version %1, the latest version is 2.0").arg(version));
+              QStringLiteral("You have version %1 (%2), the latest version is 2.0").arg(catalogueVersion(), version));
     EXPECT_EQ(alerts->alerts[0].buttonTitles, QStringList({QStringLiteral("Download"),
                                                            QStringLiteral("Ignore this version"),
                                                            QStringLiteral("Remind me later")}));
@@ -402,12 +418,12 @@ TEST_F(RemoteReportingTest, AHugeVersionReplyIsCutBeforeTheAlertAndTheDownloadPa
     checkVersionAndWait();
 
     const QString ellipsis = QStringLiteral(u"…");
-    const QString version = RemoteReporting::infoDictionary().value(QStringLiteral("version")).toString();
     const QString newVersion = QString(199, u'9') + ellipsis;
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].messageText, QString(1999, u'm') + ellipsis);
     EXPECT_EQ(alerts->alerts[0].informativeText,
-              QStringLiteral("You have version %1, the latest version is %2").arg(version, newVersion));
+              QStringLiteral("You have version %1 (%2), the latest version is %3")
+                  .arg(catalogueVersion(), buildNumber(), newVersion));
     ASSERT_EQ(workspace->openedURLs.size(), 1);
     EXPECT_EQ(QUrlQuery(workspace->openedURLs[0].query(QUrl::FullyEncoded))
                   .queryItemValue(QStringLiteral("latest"), QUrl::FullyDecoded),

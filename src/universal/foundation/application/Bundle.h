@@ -9,8 +9,10 @@
 // An application bundle's facts: its info dictionary (CFBundleName,
 // CFBundleExecutable, CFBundleIdentifier, CFBundleShortVersionString,
 // CFBundleVersion) and where its resources are. The main bundle's
-// CFBundleVersion is the build number (the commit count of the build's source
-// tree), the one number the banner, the window and the version check show.
+// CFBundleShortVersionString is the project's version, the one its AppStream
+// metainfo states; its CFBundleVersion is the build number (the commit count
+// of the build's source tree), which the log's banner shows and the version check
+// sends; the version alert shows both, "1.0.0 (198)".
 class Bundle {
 public:
     Bundle(QVariantMap infoDictionary, QString resourcePath);
