@@ -100,8 +100,8 @@ void HelpViewController::viewDidLoad()
 
 void HelpViewController::updateText()
 {
-    std::unique_ptr<QTextDocument> text
-        = readHelpText(m_showSwift ? QStringLiteral("helpswift") : QStringLiteral("helpdialog"));
+    std::unique_ptr<QTextDocument> text = readHelpText(m_showSwift ? QStringLiteral("helpswift" TARNWICK_HELP_PLATFORM)
+                                                                   : QStringLiteral("helpdialog" TARNWICK_HELP_PLATFORM));
     if (m_saveButton) {
         m_saveButton->setText(Localization::localizedString(m_showSwift ? QStringLiteral("Save Swift")
                                                                         : QStringLiteral("Save Header")));

@@ -15,7 +15,8 @@ class HelpWindow;
 
 // The help window: a two-segment choice between the Objective-C header and
 // the Swift form of the marker snippet, the help text for the chosen form
-// (styled text read from the resources "helpdialog.rtf" and "helpswift.rtf"),
+// (styled text read from the resources "helpdialog.rtf" and "helpswift.rtf", on
+// macOS their "_macos" forms, which speak of Finder and Terminal),
 // and a button that saves the chosen snippet (TWAppGlobal saveHeaderFile /
 // saveSwiftFile). Loaded from the layout "HelpWindow"; it starts on the header
 // form, segment 0, which the layout shows selected.
