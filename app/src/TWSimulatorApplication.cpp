@@ -13,7 +13,6 @@
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 
-
 namespace {
 
 QString none()
