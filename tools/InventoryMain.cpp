@@ -4,81 +4,93 @@
 // prints again after every refresh a change caused, until SIGINT or SIGTERM.
 #include "DXLCLLogFile.h"
 #include "Formatter.h"
+#include "InventoryOptions.h"
 #include "InventoryPrinter.h"
 #include "NotificationCenter.h"
+#include "StandardOutput.h"
+#include "StdioFile.h"
 #include "TWAppContext.h"
 #include "TWNotifications.h"
 #include "TWSimulatorOrganizer.h"
+#include "TerminalWidth.h"
 #include "TerminationSignals.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr int kExitUnreadable = 2;
-
-void write(FILE* stream, const QByteArray& bytes)
+void complain(const QString& message)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    StdioFile::writeToStandardError(Formatter::format("tarnwick-inventory: %@\n", message).toUtf8());
 }
 
 // Prints one inventory: indented JSON or the text table, or in a stream one compact JSON line each.
-void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+void print(StandardOutput& output, const TWSimulatorOrganizer& organizer, const InventoryOptions& options)
 {
+    const bool streaming = options.watch();
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
     const QString basePath = organizer.locations().devicesDirectory();
-    if (!asJson) {
-        write(stdout, InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : ""));
+    if (!options.json()) {
+        const std::optional<qsizetype> width =
+            options.wide() ? std::nullopt : std::optional<qsizetype>(TerminalWidth::ofStandardOutput());
+        output.write(InventoryPrinter::text(basePath, list, width).toUtf8() + (streaming ? "\n" : ""));
         return;
     }
-    const auto toStandardOutput = [](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    };
     InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
-                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented, toStandardOutput);
-    write(stdout, streaming ? "\n" : "");
+                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented,
+                                [&output](const QByteArray& bytes) { output.write(bytes); });
+    output.write(streaming ? "\n" : "");
 }
+
+// --help and --version print and end; a refused command line explains itself on standard error.
+std::optional<int> answerWithoutListing(StandardOutput& output, const InventoryOptions& options)
+{
+    switch (options.request()) {
+    case InventoryOptions::Request::List:
+        return std::nullopt;
+    case InventoryOptions::Request::Help:
+        output.write(options.helpText().toUtf8());
+        break;
+    case InventoryOptions::Request::Version:
+        output.write(InventoryOptions::versionText().toUtf8());
+        break;
+    case InventoryOptions::Request::Refused:
+        StdioFile::writeToStandardError(options.refusalText().toUtf8());
+        return InventoryOptions::kExitUsage;
+    }
+    if (output.failed()) {
+        complain(Formatter::format("cannot write to standard output: %@", output.failure()));
+        return InventoryOptions::kExitWriteFailed;
+    }
+    return InventoryOptions::kExitListed;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Lists the current user's simulator devices with their applications, data containers and the app-data\n"
-        "packages in Downloads, as the Tarnwick window shows them.\n"
-        "Exit status: 0 when the devices directory was read, 2 when it cannot be read."));
-    parser.addHelpOption();
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the inventory as JSON."));
-    const QCommandLineOption watchOption(
-        QStringLiteral("watch"),
-        QStringLiteral("Print again after every change on disk (JSON: one document per line) until SIGINT or SIGTERM."));
-    parser.addOption(jsonOption);
-    parser.addOption(watchOption);
-    parser.process(application);
+    StandardOutput output;
+    const InventoryOptions options(application.arguments().mid(1));
+    if (const std::optional<int> status = answerWithoutListing(output, options))
+        return *status;
 
     TWAppContext context(TWLocations::fromEnvironment());
     if (const std::optional<QString>& logFile = context.locations().logFile())
         DXLCLLogFile::setPath(*logFile);
     context.setupWorkerThread();
     if (context.deviceAccess().requiresAccessAuthorization()) {
-        write(stderr, Formatter::format("tarnwick-inventory: cannot read the simulator devices directory %@\n",
-                                        context.locations().devicesDirectory())
-                          .toUtf8());
-        return kExitUnreadable;
+        complain(Formatter::format("cannot read the simulator devices directory %@", context.locations().devicesDirectory()));
+        return InventoryOptions::kExitUnreadable;
     }
     context.createOrganizer();
     const std::shared_ptr<TWSimulatorOrganizer>& organizer = context.organizer();
 
-    const bool asJson = parser.isSet(jsonOption);
-    const bool watching = parser.isSet(watchOption);
+    const bool watching = options.watch();
     // Only a watch is ended by a signal; a single listing keeps the default handlers.
     std::unique_ptr<TerminationSignals> termination;
     if (watching) {
@@ -87,9 +99,13 @@ int main(int argc, char** argv)
         organizer->setFollowsDisk(true);
     }
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        print(*organizer, asJson, watching);
-        if (!watching)
-            QCoreApplication::exit(0);
+        print(output, *organizer, options);
+        if (output.failed()) {
+            complain(Formatter::format("cannot write the inventory: %@", output.failure()));
+            QCoreApplication::exit(InventoryOptions::kExitWriteFailed);
+        } else if (!watching) {
+            QCoreApplication::exit(InventoryOptions::kExitListed);
+        }
     });
     organizer->refreshAll();
     return application.exec();

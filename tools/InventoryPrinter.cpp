@@ -1,7 +1,6 @@
 #include "InventoryPrinter.h"
 
 #include "FileNameCodec.h"
-#include "FormatArgument.h"
 #include "Formatter.h"
 #include "Localization.h"
 #include "StandardPaths.h"
@@ -9,6 +8,7 @@
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
+#include "TextTable.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -21,6 +21,11 @@
 #include <algorithm>
 
 namespace {
+
+// The fitted table cuts no name, version or identifier below these widths.
+constexpr qsizetype kMinimumNameWidth = 8;
+constexpr qsizetype kMinimumVersionWidth = 7;
+constexpr qsizetype kMinimumIdentifierWidth = 12;
 
 // JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
 QJsonValue displayedJson(const QJsonValue& value)
@@ -69,14 +74,22 @@ QString printable(const QString& text)
     return escaped;
 }
 
+QStringList printable(QStringList cells)
+{
+    for (QString& cell : cells)
+        cell = printable(cell);
+    return cells;
+}
+
 QJsonValue optionalText(const std::optional<QString>& text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
+// RFC 3339 in UTC, "2016-02-24T04:02:50Z": what JSON readers and people parse alike.
 std::optional<QString> dateText(const std::optional<QDateTime>& date)
 {
-    return date ? std::optional<QString>(FormatArgument::dateDescription(*date)) : std::nullopt;
+    return date ? std::optional<QString>(date->toUTC().toString(Qt::ISODate)) : std::nullopt;
 }
 
 QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
@@ -125,7 +138,7 @@ PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
     PackageJsonMemo memo;
     for (const auto& device : devices) {
         for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
-            for (const auto& package : application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList())) {
+            for (const auto& package : application->namedDownloadContainers()) {
                 if (!memo.contains(package.get()))
                     memo.insert(package.get(), containerJson(package));
             }
@@ -137,7 +150,7 @@ PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
 QJsonObject applicationJson(const TWSimulatorApplication& application, const PackageJsonMemo& memo)
 {
     QJsonArray downloads;
-    for (const auto& package : application.downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
+    for (const auto& package : application.namedDownloadContainers())
         downloads.append(packageJson(package, memo));
     QJsonArray groups;
     for (const auto& group : application.appGroups())
@@ -176,42 +189,6 @@ QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& m
     };
 }
 
-// Rows of cells printed in columns as wide as their widest cell.
-class TextTable {
-public:
-    void addRow(QStringList cells)
-    {
-        for (QString& cell : cells)
-            cell = printable(cell);
-        m_rows.append(std::move(cells));
-    }
-
-    QString render(const QString& indent) const
-    {
-        QList<qsizetype> widths;
-        for (const QStringList& row : m_rows) {
-            for (qsizetype column = 0; column < row.size(); ++column) {
-                if (column == widths.size())
-                    widths.append(0);
-                widths[column] = std::max(widths[column], row[column].size());
-            }
-        }
-        QString text;
-        for (const QStringList& row : m_rows) {
-            QString line = indent;
-            for (qsizetype column = 0; column < row.size(); ++column)
-                line += column + 1 < row.size() ? row[column].leftJustified(widths[column] + 2) : row[column];
-            while (line.endsWith(u' '))
-                line.chop(1);
-            text += line + u'\n';
-        }
-        return text;
-    }
-
-private:
-    QList<QStringList> m_rows;
-};
-
 // Appends an indented document one level deeper inside the devices array, each line on its own.
 void appendIndented(QByteArray& text, const QByteArray& document)
 {
@@ -234,39 +211,89 @@ QString none()
     return Localization::localizedString(QStringLiteral("None"));
 }
 
-QStringList containerCells(const std::shared_ptr<TWSimulatorDataContainer>& container)
+QString dateCell(const std::shared_ptr<TWSimulatorDataContainer>& container)
 {
-    if (!container)
-        return {none(), QString(), QString(), QString()};
-    return {container->containerUID(), QString::number(container->fileCount()), container->formatTotalFileSize(),
-            dateText(container->lastModifiedDate()).value_or(none())};
+    return dateText(container->lastModifiedDate()).value_or(none());
 }
 
-QString deviceText(const TWSimulatorDevice& device)
+// The day of the date in UTC, the start of the wide table's date.
+QString dayCell(const std::shared_ptr<TWSimulatorDataContainer>& container)
 {
-    QString text = Formatter::format("%@ (%@, %@)  UID %@\n  set %@  state %@\n  %@\n",
-                                     printable(device.deviceName().value_or(none())), printable(device.deviceRunTime()),
-                                     printable(device.deviceType()), printable(device.deviceUID()),
-                                     device.deviceSetName(), device.stateName().value_or(none()), printable(device.path()));
-    if (device.countOfApplications() == 0)
-        return text + QStringLiteral("  No applications\n");
+    const std::optional<QDateTime>& date = container->lastModifiedDate();
+    return date ? date->toUTC().toString(QStringLiteral("yyyy-MM-dd")) : none();
+}
 
-    TextTable table;
-    table.addRow({QStringLiteral("NAME"), QStringLiteral("VERSION"), QStringLiteral("BUILD"), QStringLiteral("IDENTIFIER"),
-                  QStringLiteral("DATA CONTAINER"), QStringLiteral("FILES"), QStringLiteral("SIZE"), QStringLiteral("MODIFIED")});
+// The first lines of a device, each fitted to the width when there is one: the path keeps its start and its end.
+QString deviceHeading(const TWSimulatorDevice& device, std::optional<qsizetype> width)
+{
+    const auto line = [width](const QString& text, TextTable::Cut cut) {
+        return (width ? TextTable::fitted(text, *width, cut) : text) + u'\n';
+    };
+    return line(Formatter::format("%@ (%@, %@)", printable(device.deviceName().value_or(none())),
+                                  printable(device.deviceRunTime()), printable(device.deviceType())),
+                TextTable::Cut::End)
+           + line(Formatter::format("  UID %@  set %@  state %@", printable(device.deviceUID()), device.deviceSetName(),
+                                    device.stateName().value_or(none())),
+                  TextTable::Cut::End)
+           + line(QStringLiteral("  ") + printable(device.path()), TextTable::Cut::Middle);
+}
+
+// Every column, nothing cut.
+QString wideTable(const TWSimulatorDevice& device)
+{
+    TextTable table({{QStringLiteral("NAME")}, {QStringLiteral("VERSION")}, {QStringLiteral("BUILD")},
+                     {QStringLiteral("IDENTIFIER")}, {QStringLiteral("DATA CONTAINER")}, {QStringLiteral("FILES")},
+                     {QStringLiteral("SIZE")}, {QStringLiteral("MODIFIED")}});
+    const auto containerCells = [](const std::shared_ptr<TWSimulatorDataContainer>& container) {
+        if (!container)
+            return QStringList{none()};
+        return QStringList{container->containerUID(), QString::number(container->fileCount()),
+                           container->formatTotalFileSize(), dateCell(container)};
+    };
     for (const auto& application : *device.applications()) {
-        table.addRow(QStringList{application->applicationName().value_or(none()), application->version(),
-                                 application->build(), application->appIdentifier()}
-                     + containerCells(application->lastDataContainer()));
-        for (const auto& package : application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList()))
-            table.addRow(QStringList{QStringLiteral("  download"), package->appVersion().value_or(none()), QString(),
-                                     package->appIdentifier()}
-                         + containerCells(package));
+        table.addRow(printable(QStringList{application->applicationName().value_or(none()), application->version(),
+                                           application->build(), application->appIdentifier()}
+                               + containerCells(application->lastDataContainer())));
+        for (const auto& package : application->namedDownloadContainers())
+            table.addRow(printable(QStringList{QStringLiteral("  download"), package->appVersion().value_or(none()),
+                                               QString(), package->appIdentifier()}
+                                   + containerCells(package)));
         for (const auto& group : application->appGroups())
-            table.addRow({QStringLiteral("  app group"), QString(), QString(), group->identifier(),
-                          StandardPaths::lastPathComponent(group->directory())});
+            table.addRow(printable({QStringLiteral("  app group"), QString(), QString(), group->identifier(),
+                                    StandardPaths::lastPathComponent(group->directory())}));
     }
-    return text + table.render(QStringLiteral("  "));
+    return table.render(QStringLiteral("  "), std::nullopt);
+}
+
+// The columns that tell applications apart, fitted to the width: a package is named by its file name, a
+// group by its identifier.
+QString fittedTable(const TWSimulatorDevice& device, qsizetype width)
+{
+    TextTable table({{QStringLiteral("NAME"), TextTable::Cut::End, kMinimumNameWidth},
+                     {QStringLiteral("VERSION"), TextTable::Cut::End, kMinimumVersionWidth},
+                     {QStringLiteral("IDENTIFIER"), TextTable::Cut::Middle, kMinimumIdentifierWidth},
+                     {QStringLiteral("SIZE")},
+                     {QStringLiteral("MODIFIED")}});
+    for (const auto& application : *device.applications()) {
+        const std::shared_ptr<TWSimulatorDataContainer> data = application->lastDataContainer();
+        table.addRow(printable({application->applicationName().value_or(none()), application->version(),
+                                application->appIdentifier(), data ? data->formatTotalFileSize() : QString(),
+                                data ? dayCell(data) : none()}));
+        for (const auto& package : application->namedDownloadContainers())
+            table.addRow(printable({QStringLiteral("  download"), package->appVersion().value_or(none()),
+                                    package->containerUID(), package->formatTotalFileSize(), dayCell(package)}));
+        for (const auto& group : application->appGroups())
+            table.addRow(printable({QStringLiteral("  app group"), QString(), group->identifier()}));
+    }
+    return table.render(QStringLiteral("  "), width);
+}
+
+QString deviceText(const TWSimulatorDevice& device, std::optional<qsizetype> width)
+{
+    const QString heading = deviceHeading(device, width);
+    if (device.countOfApplications() == 0)
+        return heading + QStringLiteral("  No applications\n");
+    return heading + (width ? fittedTable(device, *width) : wideTable(device));
 }
 
 }
@@ -313,10 +340,12 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     write(text + (indented ? (devices.empty() ? "]\n}\n" : "\n    ]\n}\n") : "]}"));
 }
 
-QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices)
+QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices,
+                               std::optional<qsizetype> width)
 {
-    QString text = Formatter::format("%@ simulator devices in %@\n", devices.size(), printable(basePath));
+    const QString heading = Formatter::format("%@ simulator devices in %@", devices.size(), printable(basePath));
+    QString text = (width ? TextTable::fitted(heading, *width, TextTable::Cut::Middle) : heading) + u'\n';
     for (const auto& device : devices)
-        text += u'\n' + deviceText(*device);
+        text += u'\n' + deviceText(*device, width);
     return text;
 }

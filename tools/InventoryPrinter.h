@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Renders a device list as the tool prints it: a readable text table, or JSON
 // with one object per device, application and container.
@@ -18,5 +19,8 @@ public:
     static void writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
                           const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
                           const std::function<void(const QByteArray&)>& write);
-    static QString text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices);
+    // With a width, every line fits it: the table shows the columns that tell applications apart, and
+    // what still does not fit is cut with an ellipsis. Without one, every column, nothing cut.
+    static QString text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices,
+                        std::optional<qsizetype> width);
 };

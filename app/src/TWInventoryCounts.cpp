@@ -1,7 +1,7 @@
 #include "TWInventoryCounts.h"
 
-#include "TWPropertyListValue.h"
 #include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 
 #include <QSet>
@@ -10,19 +10,15 @@ TWInventoryCounts TWInventoryCounts::of(const TWSimulatorOrganizer::DeviceList& 
 {
     TWInventoryCounts counts;
     counts.devices = devices.size();
-    QSet<QString> identifiers;
+    // A package is known by its file name, unique in the folder.
+    QSet<QString> packages;
     for (const std::shared_ptr<TWSimulatorDevice>& device : devices) {
         counts.applications += device->countOfApplications();
         for (std::size_t index = 0; index < device->countOfApplications(); ++index) {
-            const std::shared_ptr<TWSimulatorApplication> application = device->applicationAtIndex(index);
-            const std::optional<QVariantMap>& info = application->info();
-            const std::optional<QString> identifier =
-                info ? TWPropertyListValue::stringForKey(*info, QStringLiteral("CFBundleIdentifier")) : std::nullopt;
-            if (!identifier || identifiers.contains(*identifier))
-                continue;
-            identifiers.insert(*identifier);
-            counts.packages += application->downloadContainers().value_or(TWSimulatorApplication::DataContainerList()).size();
+            for (const auto& package : device->applicationAtIndex(index)->namedDownloadContainers())
+                packages.insert(package->containerUID());
         }
     }
+    counts.packages = std::size_t(packages.size());
     return counts;
 }

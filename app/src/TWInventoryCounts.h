@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// How much one inventory holds, as the status bar reports it. Every copy of an
-// application shares its identifier's packages, so packages count once per
-// identifier.
+// How much one inventory holds, as the status bar reports it. The packages are
+// those some application lists (TWPackageNameRule), each counted once,
+// however many applications list it.
 struct TWInventoryCounts {
     static TWInventoryCounts of(const TWSimulatorOrganizer::DeviceList& devices);
 

@@ -7,12 +7,11 @@
 #include "PropertyListReader.h"
 #include "TWBundleEntitlements.h"
 #include "TWDecodedImages.h"
+#include "TWPackageNameRule.h"
 #include "TWPropertyListValue.h"
 #include "TWSimulatorAppGroup.h"
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -229,21 +228,13 @@ void TWSimulatorApplication::noticeDownloadContainers(const DownloadContainerMap
     if (found != containers.constEnd())
         setDownloadContainers(*found);
 
-    // Every package of the folder is in some list, filed under its recorded identifier.
-    m_downloadContainersByName.clear();
-    for (const DataContainerList& packages : containers) {
-        std::copy_if(packages.begin(), packages.end(), std::back_inserter(m_downloadContainersByName),
-                     [&identifier](const auto& package) { return package->containerUID().startsWith(identifier); });
-    }
-    // Listing order is name order.
-    std::sort(m_downloadContainersByName.begin(), m_downloadContainersByName.end(),
-              [](const auto& a, const auto& b) { return a->containerUID() < b->containerUID(); });
+    m_downloadContainersByName = TWPackageNameRule::packagesFor(identifier, containers);
 }
 
 std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::findDownloadContainers()
 {
     m_downloadsByName = true;
-    return m_downloadContainersByName;
+    return namedDownloadContainers();
 }
 
 void TWSimulatorApplication::noticeAppGroups(const AppGroupMap& containers)

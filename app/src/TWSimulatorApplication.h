@@ -86,10 +86,12 @@ public:
     std::weak_ordering compareToApplication(const TWSimulatorApplication& application) const;
 
     // Takes this application's list from allDownloadContainers (keeps the current one when there is
-    // none), and picks out the packages whose file name begins with the identifier, in name order.
+    // none), and picks out its packages by TWPackageNameRule.
     void noticeDownloadContainers(const DownloadContainerMap& containers);
-    // The packages whose file name begins with the identifier, as the scan found them; from now on
-    // downloadContainers answers them. No disk access.
+    // The application's packages by TWPackageNameRule, as the scan found them: what the window lists
+    // once the application is selected and what tarnwick-inventory prints. No disk access.
+    const DataContainerList& namedDownloadContainers() const { return m_downloadContainersByName; }
+    // From now on downloadContainers answers namedDownloadContainers, which it returns.
     std::optional<DataContainerList> findDownloadContainers();
 
     // The group identifiers of the bundle's entitlements, in their order.

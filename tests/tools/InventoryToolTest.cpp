@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -26,10 +28,24 @@ struct ToolRun {
     QByteArray standardError;
 };
 
-// Runs the built tool; the child inherits the test's HOME and XDG_CONFIG_HOME.
-ToolRun runInventory(const QStringList& arguments)
+// The tool's environment: the test's own (HOME and XDG_CONFIG_HOME included), COLUMNS as given.
+QProcessEnvironment environmentWithColumns(const std::optional<QString>& columns)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("COLUMNS"));
+    if (columns)
+        environment.insert(QStringLiteral("COLUMNS"), *columns);
+    return environment;
+}
+
+// Runs the built tool, its standard output a pipe (not a terminal) or the given file.
+ToolRun runInventory(const QStringList& arguments, const std::optional<QString>& columns = std::nullopt,
+                     const QString& outputFile = QString())
 {
     QProcess process;
+    process.setProcessEnvironment(environmentWithColumns(columns));
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(TARNWICK_INVENTORY_PATH), arguments);
     process.closeWriteChannel();
     ToolRun run;
@@ -121,7 +137,7 @@ TEST_F(InventoryToolTest, JsonDescribesEveryDeviceApplicationAndContainer)
     EXPECT_EQ(data.value(QStringLiteral("fileCount")).toInt(), 2);
     EXPECT_EQ(data.value(QStringLiteral("totalFileSize")).toInt(), 1536);
     EXPECT_EQ(data.value(QStringLiteral("size")).toString(), QStringLiteral("1.5 Kb"));
-    EXPECT_EQ(data.value(QStringLiteral("lastModified")).toString(), QStringLiteral("2016-05-12 09:41:07 +0000"));
+    EXPECT_EQ(data.value(QStringLiteral("lastModified")).toString(), QStringLiteral("2016-05-12T09:41:07Z"));
 
     const QJsonArray downloads = application.value(QStringLiteral("downloads")).toArray();
     ASSERT_EQ(downloads.size(), 1);
@@ -131,7 +147,7 @@ TEST_F(InventoryToolTest, JsonDescribesEveryDeviceApplicationAndContainer)
     EXPECT_EQ(package.value(QStringLiteral("directory")).toString(),
               home.downloadsPath() + QStringLiteral("/com.example.app 2016.xcappdata/AppData"));
     EXPECT_EQ(package.value(QStringLiteral("fileCount")).toInt(), 1);
-    EXPECT_TRUE(package.value(QStringLiteral("lastModified")).isString());
+    EXPECT_TRUE(QDateTime::fromString(package.value(QStringLiteral("lastModified")).toString(), Qt::ISODate).isValid());
 
     const QJsonObject older = devices[1].toObject();
     EXPECT_TRUE(older.value(QStringLiteral("name")).isNull());
@@ -176,8 +192,8 @@ TEST_F(InventoryToolTest, JsonNamesTheDeviceSetsAndEachDevicesSetAndState)
     EXPECT_EQ(clone.value(QStringLiteral("path")).toString(), home.testDevicesPath() + QStringLiteral("/CLONE"));
 
     const ToolRun text = runInventory({});
-    EXPECT_TRUE(text.standardOutput.contains("  set tests  state Booted\n")) << text.standardOutput.toStdString();
-    EXPECT_TRUE(text.standardOutput.contains("  set devices  state None\n")) << text.standardOutput.toStdString();
+    EXPECT_TRUE(text.standardOutput.contains("  UID UID-CLONE  set tests  state Booted\n")) << text.standardOutput.toStdString();
+    EXPECT_TRUE(text.standardOutput.contains("  UID UID-OLD  set devices  state None\n")) << text.standardOutput.toStdString();
 }
 
 // The tool started with --watch, read one line at a time.
@@ -291,11 +307,24 @@ TEST_F(InventoryToolTest, TextTableNamesDevicesAndApplications)
     const ToolRun run = runInventory({});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     const QString text = QString::fromUtf8(run.standardOutput);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("2 simulator devices in ") + home.devicesPath())) << text.toStdString();
-    for (const QString& expected : {QStringLiteral("iPhone 6s (9.3, iPhone-6s)  UID UID-NEW"), QStringLiteral("Example"),
-                                    QStringLiteral("com.example.app"), QStringLiteral("DATA-1"), QStringLiteral("1.5 Kb"),
-                                    QStringLiteral("2016-05-12 09:41:07 +0000"), QStringLiteral("com.example.app 2016.xcappdata")})
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2 simulator devices in "))) << text.toStdString();
+    for (const QString& expected :
+         {QStringLiteral("\niPhone 6s (9.3, iPhone-6s)\n  UID UID-NEW  set devices  state Shutdown\n"),
+          QStringLiteral("\n  NAME        VERSION  IDENTIFIER                      SIZE    MODIFIED\n"),
+          QStringLiteral("\n  Example     2.1      com.example.app                 1.5 Kb  2016-05-12\n"),
+          QStringLiteral("\n    download  2.0      com.example.app 2016.xcappdata  2.0 b   ")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+    // The wide table adds the build, the data container and the file count, and gives the whole date.
+    const ToolRun wide = runInventory({QStringLiteral("--wide")});
+    ASSERT_EQ(wide.exitCode, 0) << wide.standardError.toStdString();
+    const QString table = QString::fromUtf8(wide.standardOutput);
+    EXPECT_TRUE(table.startsWith(QStringLiteral("2 simulator devices in ") + home.devicesPath() + u'\n')) << table.toStdString();
+    for (const QString& expected :
+         {QStringLiteral("\n  NAME        VERSION  BUILD  IDENTIFIER       DATA CONTAINER                  FILES  SIZE    MODIFIED\n"),
+          QStringLiteral("\n  Example     2.1      417    com.example.app  DATA-1                          2      1.5 Kb  2016-05-12T09:41:07Z\n"),
+          QStringLiteral("\n    download  2.0             com.example.app  com.example.app 2016.xcappdata  1      2.0 b   ")})
+        EXPECT_TRUE(table.contains(expected)) << expected.toStdString() << "\n" << table.toStdString();
 }
 
 TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
@@ -308,15 +337,21 @@ TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
     const QByteArray device = QFile::encodeName(home.devicesPath() + QStringLiteral("/DEVICE"));
     ASSERT_EQ(::rename(device.constData(), (device + "-caf\xe9\n").constData()), 0);
 
-    const ToolRun text = runInventory({});
-    ASSERT_EQ(text.exitCode, 0) << text.standardError.toStdString();
-    const QString output = QString::fromUtf8(text.standardOutput);
-    EXPECT_TRUE(output.contains(QStringLiteral("Two\\nLines\\x1B[31m (9.3, iPhone-6s)  UID UID\\t1\n"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(home.devicesPath() + QStringLiteral("/DEVICE-caf\ufffd\\n\n"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
-    EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
-                 || text.standardOutput.contains('\t'));
-    EXPECT_EQ(output.count(u'\n'), 7) << output.toStdString();
+    // Fitted or wide, each text stays on its line.
+    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--wide")}}) {
+        const ToolRun text = runInventory(arguments);
+        ASSERT_EQ(text.exitCode, 0) << text.standardError.toStdString();
+        const QString output = QString::fromUtf8(text.standardOutput);
+        EXPECT_TRUE(output.contains(QStringLiteral("Two\\nLines\\x1B[31m (9.3, iPhone-6s)\n  UID UID\\t1  set devices")))
+            << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("Name\\r\\u{85}\\x7F "))) << output.toStdString();
+        EXPECT_FALSE(text.standardOutput.contains('\x1b') || text.standardOutput.contains('\r')
+                     || text.standardOutput.contains('\t'));
+        EXPECT_EQ(output.count(u'\n'), 7) << output.toStdString();
+        if (!arguments.isEmpty()) {
+            EXPECT_TRUE(output.contains(home.devicesPath() + QStringLiteral("/DEVICE-caf\ufffd\\n\n"))) << output.toStdString();
+        }
+    }
 
     const ToolRun json = runInventory({QStringLiteral("--json")});
     ASSERT_EQ(json.exitCode, 0) << json.standardError.toStdString();
@@ -368,7 +403,7 @@ TEST_F(InventoryToolTest, ApplicationsNameTheirContainerSourceAndAppGroups)
     EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).isArray());
     EXPECT_TRUE(alone.value(QStringLiteral("appGroups")).toArray().isEmpty());
 
-    const ToolRun text = runInventory({});
+    const ToolRun text = runInventory({QStringLiteral("--wide")});
     ASSERT_EQ(text.exitCode, 0);
     const QString table = QString::fromUtf8(text.standardOutput);
     for (const QString& expected : {QStringLiteral("app group"), QStringLiteral("group.com.example.b"), QStringLiteral("GROUP-A")})
@@ -406,12 +441,124 @@ TEST_F(InventoryToolTest, UnreadableDevicesDirectoryExitsWithStatusTwo)
               "tarnwick-inventory: cannot read the simulator devices directory " + QFile::encodeName(home.devicesPath()) + "\n");
 }
 
-TEST_F(InventoryToolTest, HelpDescribesTheOptions)
+TEST_F(InventoryToolTest, HelpDescribesTheOptionsAndEveryExitStatus)
 {
     const ToolRun run = runInventory({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.standardOutput.contains("--json"));
-    EXPECT_TRUE(run.standardOutput.contains("Exit status"));
+    EXPECT_TRUE(run.standardError.isEmpty());
+    const QString help = QString::fromUtf8(run.standardOutput);
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: tarnwick-inventory [--json] [--wide] [--watch]\n"))) << help.toStdString();
+    for (const QString& expected : {QStringLiteral("--json"), QStringLiteral("--wide"), QStringLiteral("--watch"),
+                                    QStringLiteral("--version"), QStringLiteral("--help"), QStringLiteral("Exit status: 0 "),
+                                    QStringLiteral(", 1 "), QStringLiteral(", 2 "), QStringLiteral("64 ")})
+        EXPECT_TRUE(help.contains(expected)) << expected.toStdString() << "\n" << help.toStdString();
+}
+
+
+// The widest line of the text, in characters.
+qsizetype widestLine(const QByteArray& output)
+{
+    qsizetype widest = 0;
+    for (const QString& line : QString::fromUtf8(output).split(u'\n'))
+        widest = std::max(widest, qsizetype(line.toUcs4().size()));
+    return widest;
+}
+
+TEST_F(InventoryToolTest, TheTextTableFitsTheWidthAndWideShowsEveryColumnWhole)
+{
+    writeSampleHome();
+    const QString longName = QStringLiteral("A Rather Long Application Name For A Narrow Terminal");
+    const QString longIdentifier = QStringLiteral("com.example.a-rather-long-identifier-that-no-terminal-wants");
+    home.addApplication(QStringLiteral("DEV-NEW"), QStringLiteral("BUNDLE-LONG"),
+                        SimulatorHome::appInfo(longIdentifier, longName, QStringLiteral("10.4.1"), QStringLiteral("20231")));
+
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> columns;
+        qsizetype widest;
+    };
+    // Not a terminal: 80 columns unless COLUMNS says otherwise; a COLUMNS that is no width is passed over.
+    for (const Case& check : {Case{{}, std::nullopt, 80}, Case{{}, QStringLiteral("100"), 100},
+                              Case{{}, QStringLiteral("60"), 60}, Case{{}, QStringLiteral("wide"), 80},
+                              Case{{}, QStringLiteral("0"), 80}}) {
+        const ToolRun run = runInventory(check.arguments, check.columns);
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        EXPECT_EQ(widestLine(run.standardOutput), check.widest) << check.columns.value_or(QStringLiteral("unset")).toStdString()
+                                                               << "\n" << run.standardOutput.toStdString();
+        EXPECT_TRUE(run.standardOutput.contains("…"));
+    }
+
+    const ToolRun wide = runInventory({QStringLiteral("--wide")}, QStringLiteral("60"));
+    ASSERT_EQ(wide.exitCode, 0) << wide.standardError.toStdString();
+    EXPECT_FALSE(wide.standardOutput.contains("…")) << wide.standardOutput.toStdString();
+    for (const QString& whole : {longName, longIdentifier, QStringLiteral("20231"), QStringLiteral("BUILD"),
+                                 QStringLiteral("DATA CONTAINER"), QStringLiteral("FILES"), home.devicesPath() + QStringLiteral("/DEV-NEW\n")})
+        EXPECT_TRUE(QString::fromUtf8(wide.standardOutput).contains(whole)) << whole.toStdString();
+}
+
+TEST_F(InventoryToolTest, VersionNamesTheProgramItsVersionAndBuild)
+{
+    for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-v")}) {
+        const ToolRun run = runInventory({option});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^tarnwick-inventory \\d+\\.\\d+\\.\\d+ \\(\\d+\\)\\n$"))
+                        .match(QString::fromUtf8(run.standardOutput)).hasMatch())
+            << run.standardOutput.toStdString();
+        EXPECT_TRUE(run.standardError.isEmpty());
+    }
+}
+
+TEST_F(InventoryToolTest, UsageErrorsExitSixtyFourWithTheUsageOnStandardError)
+{
+    writeSampleHome();
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--bogus")}, QStringList{QStringLiteral("stray")},
+                                         QStringList{QStringLiteral("--json"), QStringLiteral("stray")},
+                                         QStringList{QStringLiteral("-x")}}) {
+        const ToolRun run = runInventory(arguments);
+        EXPECT_EQ(run.exitCode, 64) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.standardOutput.isEmpty()) << run.standardOutput.toStdString();
+        const QString error = QString::fromUtf8(run.standardError);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("tarnwick-inventory: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("\nUsage: tarnwick-inventory [--json] [--wide] [--watch]\n"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("--help"))) << error.toStdString();
+    }
+    EXPECT_TRUE(runInventory({QStringLiteral("stray")}).standardError.contains("'stray'"));
+}
+
+TEST_F(InventoryToolTest, AFailedWriteExitsOneWithAMessage)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full on this system";
+    writeSampleHome();
+    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("--json")},
+                                         QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--version")}}) {
+        const ToolRun run = runInventory(arguments, std::nullopt, QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.standardError.startsWith("tarnwick-inventory: cannot write ")) << run.standardError.toStdString();
+    }
+}
+
+TEST_F(InventoryToolTest, AClosedPipeEndsTheToolQuietly)
+{
+    // Far more JSON than a pipe holds, so the tool is still writing when the reader goes away.
+    home.addDevice(QStringLiteral("DEVICE"), SimulatorHome::deviceInfo(QStringLiteral("iPhone 6s"), QStringLiteral("UID-1"),
+                                                                     QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    for (int index = 0; index < 400; ++index)
+        home.addApplication(QStringLiteral("DEVICE"), QStringLiteral("BUNDLE-%1").arg(index),
+                            SimulatorHome::appInfo(QStringLiteral("com.example.app%1").arg(index), QStringLiteral("App %1").arg(index)));
+
+    QProcess tool;
+    QProcess firstLine;
+    tool.setStandardOutputProcess(&firstLine);
+    firstLine.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
+    tool.start(QStringLiteral(TARNWICK_INVENTORY_PATH), {QStringLiteral("--json")});
+    ASSERT_TRUE(firstLine.waitForFinished(60000));
+    EXPECT_EQ(firstLine.readAllStandardOutput(), "{\n");
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    // Ended by SIGPIPE, as any filter is, without a word.
+    EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(tool.exitCode(), SIGPIPE);
+    EXPECT_TRUE(tool.readAllStandardError().isEmpty());
 }
 
 }

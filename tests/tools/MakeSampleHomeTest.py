@@ -7,6 +7,8 @@ import glob
 import hashlib
 import os
 import plistlib
+import re
+import signal
 import struct
 import subprocess
 import sys
@@ -29,6 +31,11 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def generate(home, *args):
     return subprocess.run([sys.executable, GENERATOR, home, *args],
                           capture_output=True, text=True)
+
+
+def run(*args, **options):
+    """The generator with exactly these arguments."""
+    return subprocess.run([sys.executable, GENERATOR, *args], capture_output=True, text=True, **options)
 
 
 def load(path):
@@ -207,9 +214,52 @@ class MakeSampleHomeTest(unittest.TestCase):
         self.assertEqual(generate(self.home, "--devices", "0", "--apps", "0", "--packages", "0").returncode, 0)
         self.assertEqual(len(os.listdir(os.path.join(self.home, DEVICES))), 2)
         refused = generate(self.home)
-        self.assertNotEqual(refused.returncode, 0)
+        self.assertEqual(refused.returncode, 1)
         self.assertIn("not an empty directory", refused.stderr)
         self.assertNotEqual(generate(self.home + "-x", "--apps", "-1").returncode, 0)
+
+    def test_usage_errors_exit_64_with_the_usage_on_stderr(self):
+        for args in ([], ["--devices", "x", self.home], [self.home, "stray"], ["--bogus", self.home],
+                     ["--apps", "-1", self.home]):
+            refused = run(*args)
+            self.assertEqual(refused.returncode, 64, args)
+            self.assertEqual(refused.stdout, "", args)
+            self.assertTrue(refused.stderr.startswith("usage: make-sample-home "), refused.stderr)
+            self.assertIn("--help", refused.stderr)
+        self.assertFalse(os.path.exists(self.home))
+
+    def test_help_and_version(self):
+        shown = run("--help")
+        self.assertEqual(shown.returncode, 0)
+        self.assertEqual(shown.stderr, "")
+        self.assertTrue(shown.stdout.startswith("usage: make-sample-home "))
+        for status in ("exit status: 0 ", ", 1 ", ", 64 "):
+            self.assertIn(status, " ".join(shown.stdout.split()))
+        version = run("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout, r"^make-sample-home \d+\.\d+\.\d+\n$")
+        with open(os.path.join(os.path.dirname(GENERATOR), os.pardir, "CMakeLists.txt"), encoding="utf-8") as f:
+            project = re.search(r"project\(Tarnwick VERSION ([0-9.]+)", f.read()).group(1)
+        self.assertEqual(version.stdout.split()[1], project)
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full on this system")
+    def test_a_failed_write_exits_1_with_a_message(self):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([sys.executable, GENERATOR, "--devices", "1", self.home],
+                                    stdout=full, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("make-sample-home: cannot write to standard output:", result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+
+    def test_a_closed_pipe_ends_it_quietly(self):
+        reader, writer = os.pipe()
+        child = subprocess.Popen([sys.executable, GENERATOR, "--devices", "1", self.home],
+                                 stdout=writer, stderr=subprocess.PIPE, text=True)
+        os.close(writer)
+        os.close(reader)  # long before the home is written and the line printed
+        _, errors = child.communicate(timeout=120)
+        self.assertEqual(child.returncode, -signal.SIGPIPE)
+        self.assertEqual(errors, "")
 
     def test_extra_device_sets_and_one_booted_device(self):
         self.assertEqual(generate(self.home, "--devices", "3", "--apps", "2", "--extra-sets", "2").returncode, 0)
