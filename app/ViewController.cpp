@@ -171,8 +171,9 @@ void ViewController::configureTables()
         layOutColumns(table, TWDataSourceApplications::NameColumn, 120, {{TWDataSourceApplications::FilesColumn, 120}});
     }
     if (QTableView* table = m_outlets.downloadTableView) {
-        layOutColumns(table, TWDataSourceDownloads::InfoColumn, 100,
-                      {{TWDataSourceDownloads::DateColumn, 170}, {TWDataSourceDownloads::VersionColumn, 60}});
+        layOutColumns(table, TWDataSourceDownloads::NameColumn, 120,
+                      {{TWDataSourceDownloads::DateColumn, 160}, {TWDataSourceDownloads::InfoColumn, 130},
+                       {TWDataSourceDownloads::VersionColumn, 60}});
     }
     for (QTableView* table : {m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView}) {
         if (table)

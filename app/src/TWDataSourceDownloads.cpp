@@ -4,6 +4,7 @@
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDataContainer.h"
 
+#include "FileNameCodec.h"
 #include "Formatter.h"
 #include "NotificationCenter.h"
 
@@ -72,7 +73,7 @@ QVariant TWDataSourceDownloads::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return textForColumn(index.column(), package);
     case Qt::ToolTipRole:
-        return package.containerDirectory();
+        return FileNameCodec::displayText(package.containerDirectory());
     default:
         return {};
     }
@@ -83,6 +84,8 @@ QVariant TWDataSourceDownloads::headerData(int section, Qt::Orientation orientat
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
+    case NameColumn:
+        return tr("Name");
     case DateColumn:
         return tr("Date");
     case InfoColumn:
@@ -97,6 +100,13 @@ QVariant TWDataSourceDownloads::headerData(int section, Qt::Orientation orientat
 QString TWDataSourceDownloads::textForColumn(int column, const TWSimulatorDataContainer& package) const
 {
     switch (column) {
+    case NameColumn: {
+        // The package's own name, as the folder in Downloads has it.
+        QString name = FileNameCodec::displayText(package.containerUID());
+        if (name.endsWith(QStringLiteral(".xcappdata")))
+            name.chop(int(qstrlen(".xcappdata")));
+        return name;
+    }
     case DateColumn:
         return Formatter::format("%@", package.lastModifiedDate());
     case InfoColumn:

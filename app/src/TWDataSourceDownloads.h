@@ -18,7 +18,7 @@ public:
     using DataContainerList = std::vector<std::shared_ptr<TWSimulatorDataContainer>>;
 
     // The columns, as the table and the window address them.
-    enum Column { DateColumn, InfoColumn, VersionColumn, ColumnCount };
+    enum Column { NameColumn, DateColumn, InfoColumn, VersionColumn, ColumnCount };
 
     static std::unique_ptr<TWDataSourceDownloads> dataSourceFor(const std::shared_ptr<TWSimulatorApplication>& application);
 
