@@ -37,12 +37,6 @@ bool holdsNumber(const KeyedUnarchiver& coder, const QString& key)
 
 }
 
-MQStatsDataPoint::MQStatsDataPoint(double x, double y)
-    : m_x(x)
-    , m_y(y)
-{
-}
-
 std::shared_ptr<MQStatsDataPoint> MQStatsDataPoint::dataPointWithDate(double date, double value)
 {
     return std::make_shared<MQStatsDataPoint>(date, value);

@@ -23,7 +23,11 @@ using MQStatsDataPoints = QList<std::shared_ptr<MQStatsDataPoint>>;
 class MQStatsDataPoint {
 public:
     MQStatsDataPoint() = default;
-    MQStatsDataPoint(double x, double y);
+    MQStatsDataPoint(double x, double y)
+        : m_x(x)
+        , m_y(y)
+    {
+    }
     // Inline, so that a block of points is freed without a call per point.
     virtual ~MQStatsDataPoint() = default;
 

@@ -13,6 +13,8 @@ public:
     explicit MQStatsDataPointBlock(std::size_t capacity) { m_points.reserve(capacity); }
 
     bool isFull() const { return m_points.size() == m_points.capacity(); }
+    std::size_t size() const { return m_points.size(); }
+    Point* at(std::size_t index) { return &m_points[index]; }
     // The memory the block's points lie in, made or not.
     const void* begin() const { return m_points.data(); }
     const void* end() const { return m_points.data() + m_points.capacity(); }
@@ -25,5 +27,12 @@ public:
     }
 
 private:
-    std::vector<Point> m_points;
+    // The point as stored: a final class, so that freeing the block calls no
+    // destructor through the table of virtual functions, and with nothing to
+    // destroy, walks no point at all.
+    struct Stored final : Point {
+        using Point::Point;
+    };
+
+    std::vector<Stored> m_points;
 };

@@ -31,15 +31,21 @@ public:
     void reserve(std::size_t count) { m_nextCapacity = std::max(m_nextCapacity, count); }
 
     template <typename Point, typename... Args>
-    Point* make(Args&&... args)
+    [[gnu::always_inline]] Point* make(Args&&... args)
     {
-        std::shared_ptr<MQStatsDataPointBlock<Point>>& tail = std::get<Tail<Point>>(m_tails);
-        if (!tail || tail->isFull()) {
-            tail = std::make_shared<MQStatsDataPointBlock<Point>>(m_nextCapacity);
-            keepRange(tail, tail->begin(), tail->end());
-            m_nextCapacity *= 2;
-        }
+        Tail<Point>& tail = std::get<Tail<Point>>(m_tails);
+        if (!tail || tail->isFull()) [[unlikely]]
+            startBlock(tail);
         return tail->make(std::forward<Args>(args)...);
+    }
+
+    // A block of its own with room for count points, kept by this storage.
+    template <typename Point>
+    MQStatsDataPointBlock<Point>& makeBlock(std::size_t count)
+    {
+        auto block = std::make_shared<MQStatsDataPointBlock<Point>>(count);
+        keepRange(block, block->begin(), block->end());
+        return *block;
     }
 
     void keep(const std::shared_ptr<MQStatsDataPoint>& point);
@@ -60,6 +66,14 @@ private:
     };
 
     static constexpr std::size_t kFirstCapacity = 16;
+
+    template <typename Point>
+    [[gnu::noinline]] void startBlock(Tail<Point>& tail)
+    {
+        tail = std::make_shared<MQStatsDataPointBlock<Point>>(m_nextCapacity);
+        keepRange(tail, tail->begin(), tail->end());
+        m_nextCapacity *= 2;
+    }
 
     void keepRange(std::shared_ptr<const void> owner, const void* begin, const void* end);
     // In address order, with the ranges of one owner that overlap joined.

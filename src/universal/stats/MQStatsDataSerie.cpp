@@ -118,31 +118,6 @@ void MQStatsDataSerie::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeArchives(points, kDataPointsKey);
 }
 
-void MQStatsDataSerie::addDataPointWithDate(double date, double value)
-{
-    makePoint<MQStatsDataPoint>(date, value);
-}
-
-void MQStatsDataSerie::addDataPointWithDate(double date, std::optional<double> since, double value)
-{
-    makePoint<MQStatsDataPoint>(since ? date - *since : date, value);
-}
-
-void MQStatsDataSerie::addDataPointWithX(double x, double y)
-{
-    makePoint<MQStatsDataPoint>(x, y);
-}
-
-void MQStatsDataSerie::addDataPointWithX(double x, double y, double z)
-{
-    makePoint<MQStatsDataPointMulti>(x, y, z);
-}
-
-void MQStatsDataSerie::addDataPointNoValueWithX(double x)
-{
-    makePoint<MQStatsDataPointNoValue>(x, 0.0);
-}
-
 void MQStatsDataSerie::addDataPoint(const std::shared_ptr<MQStatsDataPoint>& point)
 {
     if (!point)
@@ -236,6 +211,7 @@ std::shared_ptr<const MQStatsDataSerie::Values> MQStatsDataSerie::coordinates() 
         made->y[static_cast<std::size_t>(i)] = m_dataPoints[i]->y_data();
     }
     made->sortedByX = std::is_sorted(made->x.cbegin(), made->x.cend(), ascending);
+    made->finiteY = std::all_of(made->y.cbegin(), made->y.cend(), [](double y) { return std::isfinite(y); });
     m_values = std::move(made);
     return m_values;
 }
@@ -251,6 +227,7 @@ std::shared_ptr<const MQStatsDataSerie::Values> MQStatsDataSerie::coordinatesByX
                      [&x = listed->x](std::size_t a, std::size_t b) { return ascending(x[a], x[b]); });
     auto sorted = std::make_shared<Values>();
     sorted->changes = listed->changes;
+    sorted->finiteY = listed->finiteY;
     sorted->x.reserve(order.size());
     sorted->y.reserve(order.size());
     for (std::size_t index : order) {

@@ -98,11 +98,17 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const;
 
     // Each appends one point at the end, without sorting.
-    void addDataPointWithDate(double date, double value);
-    void addDataPointWithDate(double date, std::optional<double> since, double value);
-    void addDataPointWithX(double x, double y);
-    void addDataPointWithX(double x, double y, double z);
-    void addDataPointNoValueWithX(double x);
+    void addDataPointWithDate(double date, double value) { makePoint<MQStatsDataPoint>(date, value); }
+    void addDataPointWithDate(double date, std::optional<double> since, double value)
+    {
+        makePoint<MQStatsDataPoint>(since ? date - *since : date, value);
+    }
+    [[gnu::always_inline]] void addDataPointWithX(double x, double y) { makePoint<MQStatsDataPoint>(x, y); }
+    [[gnu::always_inline]] void addDataPointWithX(double x, double y, double z)
+    {
+        makePoint<MQStatsDataPointMulti>(x, y, z);
+    }
+    void addDataPointNoValueWithX(double x) { makePoint<MQStatsDataPointNoValue>(x, 0.0); }
     void addDataPoint(const std::shared_ptr<MQStatsDataPoint>& point);
     void removeAllPoints();
 
@@ -204,6 +210,8 @@ private:
         std::vector<double> x;
         std::vector<double> y;
         bool sortedByX = true;
+        // No y is infinite or not a number.
+        bool finiteY = true;
         uint64_t changes = 0;
     };
 
@@ -218,11 +226,26 @@ private:
     // A series holding the given points, all of them points of this one.
     std::shared_ptr<MQStatsDataSerie> withPoints(const QList<MQStatsDataPoint*>& points) const;
 
+    // Inline, so that an operation making a million points keeps its own values in registers.
     template <typename Point, typename... Args>
-    void makePoint(Args&&... args)
+    [[gnu::always_inline]] void makePoint(Args&&... args)
     {
         m_dataPoints.append(m_storage.make<Point>(std::forward<Args>(args)...));
         m_values.reset();
+    }
+    // Appends up to count points of one kind, made in one block by make(block),
+    // which calls block.make(...) for each point in order.
+    template <typename Point, typename Make>
+    void makePoints(std::size_t count, const Make& make)
+    {
+        MQStatsDataPointBlock<Point>& block = m_storage.makeBlock<Point>(count);
+        make(block);
+        const qsizetype before = m_dataPoints.size();
+        m_dataPoints.resize(before + static_cast<qsizetype>(block.size()));
+        MQStatsDataPoint** listed = m_dataPoints.data() + before;
+        for (std::size_t i = 0; i < block.size(); ++i)
+            listed[i] = block.at(i);
+        changedList();
     }
     // Room for this many more points made by makePoint in one block.
     void reservePoints(qsizetype count);

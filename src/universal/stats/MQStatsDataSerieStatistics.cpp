@@ -222,17 +222,21 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingAverageOrSumForUnit(do
     const std::vector<double>& xs = sorted->x;
     const std::vector<double>& ys = sorted->y;
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->reservePoints(count());
-    MQStatsCompensatedSum total;
-    std::size_t front = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        const double x = xs[i];
-        while (front < i && xs[front] < x - unit)
-            total.subtract(ys[front++]);
-        total.add(ys[i]);
-        const double size = static_cast<double>(i + 1 - front);
-        result->addDataPointWithX(x, average ? total.value() / size : total.value());
-    }
+    result->makePoints<MQStatsDataPoint>(xs.size(), [&](MQStatsDataPointBlock<MQStatsDataPoint>& block) {
+        MQStatsCompensatedSum total;
+        const bool finite = sorted->finiteY;
+        std::size_t front = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double x = xs[i];
+            while (front < i && xs[front] < x - unit) {
+                const double leaving = ys[front++];
+                finite ? total.subtractFinite(leaving) : total.subtract(leaving);
+            }
+            finite ? total.addFinite(ys[i]) : total.add(ys[i]);
+            const double size = static_cast<double>(i + 1 - front);
+            block.make(x, average ? total.value() / size : total.value());
+        }
+    });
     return result;
 }
 
