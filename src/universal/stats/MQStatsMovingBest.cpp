@@ -16,7 +16,7 @@ constexpr double kLargeValue = 0x1p985;
 constexpr double kDownScale = 0x1p-64;
 constexpr double kUpScale = 0x1p64;
 // Below this many windows one thread is quicker than starting others.
-constexpr std::size_t kWindowsPerThread = 1 << 16;
+constexpr std::size_t kWindowsPerThread = 1 << 18;
 constexpr double kNoMean = std::numeric_limits<double>::quiet_NaN();
 // 2^8 units in the last place of a double.
 constexpr double kToleranceScale = 0x1p-44;
