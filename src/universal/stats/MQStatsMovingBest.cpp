@@ -16,7 +16,7 @@ constexpr double kLargeValue = 0x1p985;
 constexpr double kDownScale = 0x1p-64;
 constexpr double kUpScale = 0x1p64;
 // Below this many windows one thread is quicker than starting others.
-constexpr std::size_t kWindowsPerThread = 1 << 18;
+constexpr std::size_t kWindowsPerThread = 1 << 20;
 constexpr double kNoMean = std::numeric_limits<double>::quiet_NaN();
 // 2^8 units in the last place of a double.
 constexpr double kToleranceScale = 0x1p-44;
@@ -132,12 +132,9 @@ struct Best {
 
 // Lengths searched together, sharing each load of a window's start.
 constexpr std::size_t kLengthsPerGroup = 12;
-// Vectors of window starts looked at between two checks.
+// Vectors of window starts in one run: the first pass keeps one largest
+// difference per run and length.
 constexpr std::size_t kWays = 8;
-// A group takes every exact sum once more than kDenseLooks of a run of
-// kLooksPerRun looks found a window near the best.
-constexpr std::size_t kLooksPerRun = 64;
-constexpr std::size_t kDenseLooks = 48;
 
 // Takes the window when its sum beats the best; windows come in start order,
 // so of equal sums the earliest stays.
@@ -153,6 +150,15 @@ template <typename Doubles>
 {
     for (std::size_t lane = 0; lane < sizeof(Doubles) / sizeof(double); ++lane)
         lanes[lane] = value;
+}
+
+template <typename Doubles>
+[[gnu::always_inline]] inline double largestLane(const Doubles& lanes)
+{
+    double largest = lanes[0];
+    for (std::size_t lane = 1; lane < sizeof(Doubles) / sizeof(double); ++lane)
+        largest = std::max(largest, lanes[lane]);
+    return largest;
 }
 
 // Whether some lane of a comparison holds.
@@ -208,61 +214,16 @@ template <typename Doubles>
     best = {exact[way][lane], start + way * kLanes + lane};
 }
 
-// The windows of one length from start to end (a whole number of vectors),
-// all by their exact sums, into the best: each lane keeps its own first best
-// and the lanes are merged at the end, so no window is looked at twice.
-template <typename Doubles>
-[[gnu::always_inline]] inline void considerAll(const PrefixSums& sums, std::size_t start, std::size_t end,
-                                               std::size_t length, Best& best)
-{
-    using Indexes = decltype(Doubles{} > Doubles{});
-    constexpr std::size_t kLanes = sizeof(Doubles) / sizeof(double);
-    Doubles largest;
-    broadcast(largest, -std::numeric_limits<double>::infinity());
-    Indexes at;
-    Indexes step;
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
-        at[lane] = static_cast<int64_t>(start + lane);
-        step[lane] = kLanes;
-    }
-    Indexes largestAt = at;
-    for (std::size_t from = start; from < end; from += kLanes) {
-        Doubles a;
-        Doubles b;
-        Doubles loA;
-        Doubles loB;
-        std::memcpy(&a, sums.hi.data() + from + length, sizeof a);
-        std::memcpy(&b, sums.hi.data() + from, sizeof b);
-        std::memcpy(&loA, sums.lo.data() + from + length, sizeof loA);
-        std::memcpy(&loB, sums.lo.data() + from, sizeof loB);
-        const Doubles s = a - b;
-        const Doubles bb = s - a;
-        const Doubles e = (a - (s - bb)) + (-b - bb);
-        const Doubles sum = s + (e + (loA - loB));
-        const Indexes better = sum > largest;
-        largest = better ? sum : largest;
-        largestAt = better ? at : largestAt;
-        at += step;
-    }
-    Best lanes{largest[0], static_cast<std::size_t>(largestAt[0])};
-    for (std::size_t lane = 1; lane < kLanes; ++lane) {
-        const auto position = static_cast<std::size_t>(largestAt[lane]);
-        if (largest[lane] > lanes.sum || (largest[lane] == lanes.sum && position < lanes.start))
-            lanes = {largest[lane], position};
-    }
-    if (lanes.sum > best.sum)
-        best = lanes;
-}
-
 // The first window of the largest sum for each of the kLengthsPerGroup lengths
-// from first on, over the starts from 0 that all of them have windows at,
-// kWays vectors of starts at a time; answers where it stopped. A window's sum
-// differs from the plain difference of its two high parts by less than the
-// row's tolerance, so the search takes only those differences and the exact
-// sums only of windows that could beat the best: on most rows that is rarely,
-// as the best of a length soon stops growing. The lengths of a group share the
-// loads of the window starts, and their window ends overlap, so a group reads
-// the row once, from the first-level cache.
+// from first on, over the runs of kWays vectors of starts that all of them
+// have windows at; answers where it stopped. A window's sum differs from the
+// plain difference of its two high parts by less than the row's tolerance, so
+// a first pass takes only those differences, keeping the largest of each run
+// and of each length; the best window lies in a run whose largest comes within
+// twice the tolerance of the length's, and a second pass takes the exact sums
+// of those runs only, in order. The lengths of a group share the loads of the
+// window starts, and their window ends overlap, so the first pass reads the row
+// once, from the first-level cache.
 template <typename Doubles>
 [[gnu::always_inline]] inline std::size_t searchGroup(const PrefixSums& sums, std::size_t first, Best* found)
 {
@@ -270,21 +231,15 @@ template <typename Doubles>
     constexpr std::size_t kChunk = kWays * kLanes;
 
     const double* hi = sums.hi.data();
-    const std::size_t common = sums.hi.size() - (first + kLengthsPerGroup - 1);
-    Doubles thresholds[kLengthsPerGroup];
-    for (Doubles& threshold : thresholds)
-        broadcast(threshold, -std::numeric_limits<double>::infinity());
+    const std::size_t runs = (sums.hi.size() - (first + kLengthsPerGroup - 1)) / kChunk;
+    // Run by run, the largest difference of each length.
+    std::vector<double> runLargest(runs * kLengthsPerGroup);
+    double lengthLargest[kLengthsPerGroup];
+    for (double& largest : lengthLargest)
+        largest = -std::numeric_limits<double>::infinity();
 
-    // On rows where the best keeps growing (a rising row) nearly every look
-    // finds a window near it: once most looks of a run do, the search takes
-    // every exact sum.
-    std::size_t looks = 0;
-    std::size_t nearLooks = 0;
-    std::size_t start = 0;
-    for (; start + kChunk <= common && nearLooks <= kDenseLooks; start += kChunk) {
-        if (++looks == kLooksPerRun)
-            looks = nearLooks = 0;
-        const double* starts = hi + start;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const double* starts = hi + run * kChunk;
         const double* ends = starts + first;
         Doubles largest[kLengthsPerGroup];
         Doubles from;
@@ -305,24 +260,21 @@ template <typename Doubles>
                 largest[j] = difference > largest[j] ? difference : largest[j];
             }
         }
-        auto near = largest[0] > thresholds[0];
 #pragma GCC unroll 16
-        for (std::size_t j = 1; j < kLengthsPerGroup; ++j)
-            near |= largest[j] > thresholds[j];
-        if (!anyLane(near))
-            continue;
-        ++nearLooks;
         for (std::size_t j = 0; j < kLengthsPerGroup; ++j) {
-            if (!anyLane(largest[j] > thresholds[j]))
-                continue;
-            considerExactly<Doubles>(sums, start, first + j, found[j]);
-            broadcast(thresholds[j], found[j].sum - sums.tolerance);
+            const double top = largestLane(largest[j]);
+            runLargest[run * kLengthsPerGroup + j] = top;
+            lengthLargest[j] = std::max(lengthLargest[j], top);
         }
     }
-    const std::size_t end = start + (common - start) / kChunk * kChunk;
-    for (std::size_t j = 0; j < kLengthsPerGroup && start < end; ++j)
-        considerAll<Doubles>(sums, start, end, first + j, found[j]);
-    return end;
+    for (std::size_t j = 0; j < kLengthsPerGroup; ++j) {
+        const double threshold = lengthLargest[j] - 2 * sums.tolerance;
+        for (std::size_t run = 0; run < runs; ++run) {
+            if (runLargest[run * kLengthsPerGroup + j] > threshold)
+                considerExactly<Doubles>(sums, run * kChunk, first + j, found[j]);
+        }
+    }
+    return runs * kChunk;
 }
 
 // The first window of the largest sum for each of count lengths from first

@@ -14,9 +14,9 @@
 // and whatever the magnitudes. Equal windows therefore tie exactly and the
 // earlier one wins. The search runs in vector lanes (four wide with AVX2, chosen
 // at run time) over groups of lengths that share their loads and stay in the
-// first-level cache; it looks at the plain differences of the high parts of
-// the prefix sums and takes exact sums only of windows that come near the best.
-// The groups are shared out over threads.
+// first-level cache: a first pass takes only the plain differences of the high
+// parts of the prefix sums, and a second the exact sums of the few runs of
+// windows that come near the best. The groups are shared out over threads.
 //
 // A window holding a value that is not a number has no mean (NaN) and wins only
 // when every window of its length is like it; infinite values give infinite
