@@ -8,8 +8,12 @@
 //     ours.
 // movingBestByUnitOf is measured at 1,000, 10,000 and 28,800 buckets (its cost
 // grows with the square), the fill and the moving average over 1,000,000
-// points. Prints the medians, the speed-ups and the agreement at the end; the
-// arguments go to Google Benchmark.
+// points. Prints the medians, the speed-ups and the agreement at the end, and
+// the peak memory of each 1,000,000-point operation against its plain loop's,
+// each measured in a fresh process of this program ("--peak OPERATION"): the
+// growth of the peak resident size (VmHWM, reset once the inputs are made)
+// while the operation runs and its result is freed. The other arguments go to
+// Google Benchmark.
 #include "BenchmarkSamples.h"
 #include "MQStatsDataPointMulti.h"
 #include "MQStatsDataSerie.h"
@@ -18,6 +22,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -256,6 +261,88 @@ void registerBenchmarks()
     configure(benchmark::RegisterBenchmark("MovingAveragePlainLoop", movingAveragePlainLoop));
 }
 
+// Peak memory, in a child process per operation.
+
+constexpr const char* kPeakOperations[] = {"FilledSerie", "FillPlainLoop", "MovingAverage", "MovingAveragePlainLoop"};
+
+qint64 statusBytes(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Writing 5 there sets the peak resident size to the current one.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void runOperation(const std::string& operation)
+{
+    if (operation == "FilledSerie")
+        benchmark::DoNotOptimize(pointSerie()->filledSerieForUnit(kFillWidth, kFillMethod));
+    else if (operation == "FillPlainLoop")
+        benchmark::DoNotOptimize(plainFill(inputs().x, inputs().y, kFillWidth));
+    else if (operation == "MovingAverage")
+        benchmark::DoNotOptimize(pointSerie()->movingAverageForUnit(kAverageSpan));
+    else
+        benchmark::DoNotOptimize(plainMovingAverage(inputs().x, inputs().y, kAverageSpan));
+}
+
+// The child process: the inputs made (the series with its x and y read once,
+// as the timed runs have them), one run, and the peak's growth printed in bytes.
+int measurePeak(const std::string& operation)
+{
+    inputs();
+    pointSerie()->range();
+    const qint64 before = statusBytes("VmRSS");
+    if (before < 0 || !resetPeak())
+        return 1;
+    runOperation(operation);
+    std::printf("%lld\n", static_cast<long long>(statusBytes("VmHWM") - before));
+    return 0;
+}
+
+std::optional<double> peakOf(const char* operation)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                {QStringLiteral("--peak"), QString::fromLatin1(operation)});
+    if (!child.waitForFinished(10 * 60 * 1000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    bool read = false;
+    const double bytes = child.readAllStandardOutput().trimmed().toDouble(&read);
+    return read ? std::optional<double>(bytes) : std::nullopt;
+}
+
+void printPeaks()
+{
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    std::map<std::string, double> peaks;
+    for (const char* operation : kPeakOperations) {
+        if (const std::optional<double> peak = peakOf(operation))
+            peaks[operation] = *peak;
+    }
+    std::printf("\nPeak memory growth of one run over 1,000,000 points (a fresh process each):\n");
+    for (const auto& [ours, plain] : {std::pair<std::string, std::string>{"FilledSerie", "FillPlainLoop"},
+                                      std::pair<std::string, std::string>{"MovingAverage", "MovingAveragePlainLoop"}}) {
+        if (!peaks.count(ours) || !peaks.count(plain)) {
+            std::printf("  %-18s not measured\n", ours.c_str());
+            continue;
+        }
+        std::printf("  %-18s %7.1f MB   plain loop %7.1f MB   ratio %5.2f\n", ours.c_str(), peaks[ours] / kMegabyte,
+                    peaks[plain] / kMegabyte, peaks[plain] > 0 ? peaks[ours] / peaks[plain] : 0.0);
+    }
+}
+
 // The numpy side: inputs written as raw float64, results read back.
 
 bool writeDoubles(const QString& path, const std::vector<double>& values)
@@ -419,6 +506,8 @@ void printSummary(const BenchmarkSamples& reporter, const std::optional<NumpyRun
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
+        return measurePeak(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -432,5 +521,6 @@ int main(int argc, char** argv)
     QTemporaryDir directory;
     const std::optional<NumpyRun> numpy = directory.isValid() ? runNumpy(directory) : std::nullopt;
     printSummary(reporter, numpy, directory);
+    printPeaks();
     return 0;
 }

@@ -37,14 +37,6 @@ bool holdsNumber(const KeyedUnarchiver& coder, const QString& key)
 
 }
 
-MQStatsDataPoint::MQStatsDataPoint(double x, double y)
-    : m_x(x)
-    , m_y(y)
-{
-}
-
-MQStatsDataPoint::~MQStatsDataPoint() = default;
-
 std::shared_ptr<MQStatsDataPoint> MQStatsDataPoint::dataPointWithDate(double date, double value)
 {
     return std::make_shared<MQStatsDataPoint>(date, value);
@@ -98,27 +90,32 @@ void MQStatsDataPoint::setDate(double date, double value)
 {
     m_x = date;
     m_y = value;
+    noteChange();
 }
 
 void MQStatsDataPoint::addPoint(const MQStatsDataPoint& other)
 {
     m_y += other.m_y;
+    noteChange();
 }
 
 void MQStatsDataPoint::multiplyPoint(const MQStatsDataPoint& other)
 {
     m_y *= other.m_y;
+    noteChange();
 }
 
 void MQStatsDataPoint::divideByDouble(double divisor)
 {
     m_y /= divisor;
+    noteChange();
 }
 
 bool MQStatsDataPoint::setToMax(const MQStatsDataPoint& other)
 {
     if (other.m_y > m_y) {
         m_y = other.m_y;
+        noteChange();
         return true;
     }
     return false;
@@ -128,6 +125,7 @@ bool MQStatsDataPoint::setToMin(const MQStatsDataPoint& other)
 {
     if (other.m_y < m_y) {
         m_y = other.m_y;
+        noteChange();
         return true;
     }
     return false;

@@ -2,12 +2,6 @@
 
 #include "KeyedArchiver.h"
 
-MQStatsDataPointMulti::MQStatsDataPointMulti(double x, double y, double z)
-    : MQStatsDataPoint(x, y)
-    , m_z(z)
-{
-}
-
 std::shared_ptr<MQStatsDataPointMulti> MQStatsDataPointMulti::dataPointWithDate(double date, double value)
 {
     return std::make_shared<MQStatsDataPointMulti>(date, value, 0.0);

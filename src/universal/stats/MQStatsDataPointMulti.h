@@ -6,7 +6,11 @@
 class MQStatsDataPointMulti : public MQStatsDataPoint {
 public:
     MQStatsDataPointMulti() = default;
-    MQStatsDataPointMulti(double x, double y, double z);
+    MQStatsDataPointMulti(double x, double y, double z)
+        : MQStatsDataPoint(x, y)
+        , m_z(z)
+    {
+    }
 
     static std::shared_ptr<MQStatsDataPointMulti> dataPointWithDate(double date, double value);
     static std::shared_ptr<MQStatsDataPointMulti> dataPointWithDate(double date, double y, double z);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -36,14 +37,14 @@ bool descending(double a, double b)
     return std::isnan(b) || a > b;
 }
 
-bool byX(const std::shared_ptr<MQStatsDataPoint>& a, const std::shared_ptr<MQStatsDataPoint>& b)
+bool byX(const MQStatsDataPoint* a, const MQStatsDataPoint* b)
 {
     return ascending(a->x_data(), b->x_data());
 }
 
-MQStatsDataPoints sortedByX(const MQStatsDataPoints& points)
+QList<MQStatsDataPoint*> sortedByX(const QList<MQStatsDataPoint*>& points)
 {
-    MQStatsDataPoints sorted = points;
+    QList<MQStatsDataPoint*> sorted = points;
     std::stable_sort(sorted.begin(), sorted.end(), byX);
     return sorted;
 }
@@ -63,7 +64,7 @@ MQStatsDataSerie::MQStatsDataSerie()
 MQStatsDataSerie::MQStatsDataSerie(const QList<double>& dates, const QList<double>& values)
 {
     const qsizetype pairs = std::min(dates.size(), values.size());
-    m_dataPoints.reserve(values.size());
+    reservePoints(pairs);
     for (qsizetype i = 0; i < pairs; ++i)
         addDataPointWithDate(dates[i], values[i]);
 }
@@ -71,13 +72,14 @@ MQStatsDataSerie::MQStatsDataSerie(const QList<double>& dates, const QList<doubl
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::dataSerieWithPoints(const MQStatsDataPoints& points)
 {
     auto serie = std::make_shared<MQStatsDataSerie>();
-    serie->m_dataPoints = points;
+    serie->setDataPoints(points);
     return serie;
 }
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::dataSerieWithArrayOfDouble(const QList<double>& numbers)
 {
     auto serie = std::make_shared<MQStatsDataSerie>();
+    serie->reservePoints(numbers.size() / 2);
     for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
         serie->addDataPointWithX(numbers[i], numbers[i + 1]);
     return serie;
@@ -97,7 +99,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::dataSerieWithCoder(const Key
         std::shared_ptr<MQStatsDataPoint> point = MQStatsDataPoint::dataPointWithCoder(KeyedUnarchiver(entry.toMap()));
         if (!point)
             return nullptr;
-        serie->m_dataPoints.append(std::move(point));
+        serie->addDataPoint(point);
     }
     return serie;
 }
@@ -108,7 +110,7 @@ void MQStatsDataSerie::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeInteger(1, QStringLiteral("version"));
     QList<KeyedArchiver> points;
     points.reserve(m_dataPoints.size());
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
+    for (const MQStatsDataPoint* point : m_dataPoints) {
         KeyedArchiver archived;
         point->encodeWithCoder(archived);
         points.append(archived);
@@ -116,40 +118,26 @@ void MQStatsDataSerie::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeArchives(points, kDataPointsKey);
 }
 
-void MQStatsDataSerie::addDataPointWithDate(double date, double value)
-{
-    m_dataPoints.append(MQStatsDataPoint::dataPointWithDate(date, value));
-}
-
-void MQStatsDataSerie::addDataPointWithDate(double date, std::optional<double> since, double value)
-{
-    m_dataPoints.append(MQStatsDataPoint::dataPointWithDate(date, since, value));
-}
-
-void MQStatsDataSerie::addDataPointWithX(double x, double y)
-{
-    m_dataPoints.append(MQStatsDataPoint::dataPointWithX(x, y));
-}
-
-void MQStatsDataSerie::addDataPointWithX(double x, double y, double z)
-{
-    m_dataPoints.append(MQStatsDataPointMulti::dataPointWithX(x, y, z));
-}
-
-void MQStatsDataSerie::addDataPointNoValueWithX(double x)
-{
-    m_dataPoints.append(MQStatsDataPointNoValue::dataPointWithX(x));
-}
-
 void MQStatsDataSerie::addDataPoint(const std::shared_ptr<MQStatsDataPoint>& point)
 {
-    if (point)
-        m_dataPoints.append(point);
+    if (!point)
+        return;
+    m_storage.keep(point);
+    m_dataPoints.append(point.get());
+    changedList();
 }
 
 void MQStatsDataSerie::removeAllPoints()
 {
     m_dataPoints.clear();
+    m_storage.clear();
+    changedList();
+}
+
+void MQStatsDataSerie::reservePoints(qsizetype count)
+{
+    m_dataPoints.reserve(m_dataPoints.size() + count);
+    m_storage.reserve(static_cast<std::size_t>(count));
 }
 
 void MQStatsDataSerie::sortByDate()
@@ -160,66 +148,154 @@ void MQStatsDataSerie::sortByDate()
 void MQStatsDataSerie::sortByX()
 {
     // Most series arrive in x order; one look keeps them from being sorted (and a shared list from being copied).
-    if (!std::is_sorted(m_dataPoints.cbegin(), m_dataPoints.cend(), byX))
-        std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(), byX);
+    if (coordinates()->sortedByX)
+        return;
+    std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(), byX);
+    changedList();
 }
 
 void MQStatsDataSerie::sortByReverseDate()
 {
     std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(),
-                     [](const auto& a, const auto& b) { return descending(a->x_data(), b->x_data()); });
+                     [](const auto* a, const auto* b) { return descending(a->x_data(), b->x_data()); });
+    changedList();
 }
 
 void MQStatsDataSerie::sortByValue()
 {
     std::stable_sort(m_dataPoints.begin(), m_dataPoints.end(),
-                     [](const auto& a, const auto& b) { return ascending(a->y_data(), b->y_data()); });
+                     [](const auto* a, const auto* b) { return ascending(a->y_data(), b->y_data()); });
+    changedList();
 }
 
-const std::shared_ptr<MQStatsDataPoint>& MQStatsDataSerie::dataPointAtIndex(qsizetype index) const
+std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::dataPointAtIndex(qsizetype index) const
 {
-    return m_dataPoints.at(index);
+    return m_storage.shared(m_dataPoints.at(index));
+}
+
+MQStatsDataPoints MQStatsDataSerie::dataPoints() const
+{
+    MQStatsDataPoints points;
+    points.reserve(count());
+    for (MQStatsDataPoint* point : m_dataPoints)
+        points.append(m_storage.shared(point));
+    return points;
 }
 
 void MQStatsDataSerie::setDataPoints(const MQStatsDataPoints& points)
 {
-    m_dataPoints = points;
+    QList<MQStatsDataPoint*> listed;
+    listed.reserve(points.size());
+    MQStatsDataPointStorage storage;
+    for (const std::shared_ptr<MQStatsDataPoint>& point : points) {
+        if (point)
+            storage.keep(point);
+        listed.append(point.get());
+    }
+    m_dataPoints = std::move(listed);
+    m_storage = std::move(storage);
+    changedList();
+}
+
+std::shared_ptr<const MQStatsDataSerie::Values> MQStatsDataSerie::coordinates() const
+{
+    const uint64_t changes = MQStatsDataPoint::changeCount();
+    if (m_values && m_values->changes == changes)
+        return m_values;
+    auto made = std::make_shared<Values>();
+    made->changes = changes;
+    made->x.resize(static_cast<std::size_t>(count()));
+    made->y.resize(static_cast<std::size_t>(count()));
+    for (qsizetype i = 0; i < count(); ++i) {
+        made->x[static_cast<std::size_t>(i)] = m_dataPoints[i]->x_data();
+        made->y[static_cast<std::size_t>(i)] = m_dataPoints[i]->y_data();
+    }
+    made->sortedByX = std::is_sorted(made->x.cbegin(), made->x.cend(), ascending);
+    made->finiteY = std::all_of(made->y.cbegin(), made->y.cend(), [](double y) { return std::isfinite(y); });
+    m_values = std::move(made);
+    return m_values;
+}
+
+std::shared_ptr<const MQStatsDataSerie::Values> MQStatsDataSerie::coordinatesByX() const
+{
+    std::shared_ptr<const Values> listed = coordinates();
+    if (listed->sortedByX)
+        return listed;
+    std::vector<std::size_t> order(listed->x.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&x = listed->x](std::size_t a, std::size_t b) { return ascending(x[a], x[b]); });
+    auto sorted = std::make_shared<Values>();
+    sorted->changes = listed->changes;
+    sorted->finiteY = listed->finiteY;
+    sorted->x.reserve(order.size());
+    sorted->y.reserve(order.size());
+    for (std::size_t index : order) {
+        sorted->x.push_back(listed->x[index]);
+        sorted->y.push_back(listed->y[index]);
+    }
+    return sorted;
+}
+
+std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::sortedCopy() const
+{
+    auto copy = std::make_shared<MQStatsDataSerie>(*this);
+    copy->sortByX();
+    return copy;
+}
+
+std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::withPoints(const QList<MQStatsDataPoint*>& points) const
+{
+    auto serie = std::make_shared<MQStatsDataSerie>();
+    serie->m_storage.keepAll(m_storage);
+    serie->m_dataPoints = points;
+    return serie;
 }
 
 MQStatsRange MQStatsDataSerie::range() const
 {
     if (m_dataPoints.isEmpty())
         return {};
-    const MQStatsDataPoint& first = *m_dataPoints.first();
-    MQStatsRange extent{first.x_data(), first.x_data(), first.y_data(), first.y_data()};
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& x = values->x;
+    const std::vector<double>& y = values->y;
+    MQStatsRange extent{x.front(), x.front(), y.front(), y.front()};
     // fmin and fmax pass over values that are not a number.
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        extent.x_min = std::fmin(extent.x_min, point->x_data());
-        extent.x_max = std::fmax(extent.x_max, point->x_data());
-        extent.y_min = std::fmin(extent.y_min, point->y_data());
-        extent.y_max = std::fmax(extent.y_max, point->y_data());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        extent.x_min = std::fmin(extent.x_min, x[i]);
+        extent.x_max = std::fmax(extent.x_max, x[i]);
+        extent.y_min = std::fmin(extent.y_min, y[i]);
+        extent.y_max = std::fmax(extent.y_max, y[i]);
     }
     return extent;
 }
 
 std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::max() const
 {
-    std::shared_ptr<MQStatsDataPoint> best;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        if (!best || point->y_data() > best->y_data() || std::isnan(best->y_data()))
-            best = point;
+    if (m_dataPoints.isEmpty())
+        return nullptr;
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& y = values->y;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < y.size(); ++i) {
+        if (y[i] > y[best] || std::isnan(y[best]))
+            best = i;
     }
-    return best;
+    return dataPointAtIndex(static_cast<qsizetype>(best));
 }
 
 std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::min() const
 {
-    std::shared_ptr<MQStatsDataPoint> best;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        if (!best || point->y_data() < best->y_data() || std::isnan(best->y_data()))
-            best = point;
+    if (m_dataPoints.isEmpty())
+        return nullptr;
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& y = values->y;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < y.size(); ++i) {
+        if (y[i] < y[best] || std::isnan(y[best]))
+            best = i;
     }
-    return best;
+    return dataPointAtIndex(static_cast<qsizetype>(best));
 }
 
 MQStatsIndexBracket MQStatsDataSerie::indexForXVal(double x, int64_t from) const
@@ -231,7 +307,8 @@ MQStatsIndexBracket MQStatsDataSerie::indexForXVal(double x, int64_t from) const
     if (n == 1)
         return {0, 0, 0};
     const int64_t start = std::clamp<int64_t>(from, 0, n - 1);
-    const auto xAt = [this](int64_t index) { return m_dataPoints[index]->x_data(); };
+    const std::shared_ptr<const Values> values = coordinates();
+    const auto xAt = [&x = values->x](int64_t index) { return x[static_cast<std::size_t>(index)]; };
     if (std::fabs(xAt(start) - x) < 1e-10)
         return {start, start, 0};
 
@@ -260,8 +337,11 @@ bool MQStatsDataSerie::isEqualToSerie(const MQStatsDataSerie& other) const
 {
     if (count() != other.count())
         return false;
-    for (qsizetype i = 0; i < count(); ++i) {
-        if (!m_dataPoints[i]->isEqualToPoint(*other.m_dataPoints[i]))
+    const std::shared_ptr<const Values> mine = coordinates();
+    const std::shared_ptr<const Values> theirs = other.coordinates();
+    for (std::size_t i = 0; i < mine->x.size(); ++i) {
+        // As isEqualToPoint compares.
+        if (!(std::fabs(mine->x[i] - theirs->x[i]) < 1e-10 && std::fabs(mine->y[i] - theirs->y[i]) < 1e-10))
             return false;
     }
     return true;
@@ -269,13 +349,15 @@ bool MQStatsDataSerie::isEqualToSerie(const MQStatsDataSerie& other) const
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::filterForNonZeroIn(const MQStatsDataSerie& other) const
 {
-    auto filtered = std::make_shared<MQStatsDataSerie>();
     const qsizetype common = std::min(count(), other.count());
+    const std::shared_ptr<const Values> others = other.coordinates();
+    const std::vector<double>& otherY = others->y;
+    QList<MQStatsDataPoint*> kept;
     for (qsizetype i = 0; i < common; ++i) {
-        if (std::fabs(other.m_dataPoints[i]->y_data()) > 1e-7)
-            filtered->m_dataPoints.append(m_dataPoints[i]);
+        if (std::fabs(otherY[static_cast<std::size_t>(i)]) > 1e-7)
+            kept.append(m_dataPoints[i]);
     }
-    return filtered;
+    return withPoints(kept);
 }
 
 QString MQStatsDataSerie::description() const
@@ -328,43 +410,49 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::operate(int code, const MQSt
     auto result = std::make_shared<MQStatsDataSerie>();
     const qsizetype countA = count();
     const qsizetype countB = other.count();
+    const std::shared_ptr<const Values> valuesA = coordinates();
+    const std::shared_ptr<const Values> valuesB = other.coordinates();
+    result->reservePoints(countA + countB);
     qsizetype i = 0;
     qsizetype j = 0;
     qsizetype rounds = 0;
     std::optional<double> lastX;
-    const auto append = [&](const std::shared_ptr<MQStatsDataPoint>& point) {
-        result->m_dataPoints.append(point);
-        lastX = point->x_data();
+    const auto append = [&](double x, double y) {
+        result->makePoint<MQStatsDataPoint>(x, y);
+        lastX = x;
     };
     while ((i < countA || j < countB) && rounds < countA + countB) {
         ++rounds;
-        const MQStatsDataPoint* a = i < countA ? m_dataPoints[i].get() : nullptr;
-        const MQStatsDataPoint* b = j < countB ? other.m_dataPoints[j].get() : nullptr;
-        if (a && b && std::fabs(a->x_data() - b->x_data()) < kSameX) {
-            if (!lastX || a->x_data() > *lastX) {
-                std::shared_ptr<MQStatsDataPoint> combined = MQStatsDataPoint::dataPointWithX(a->x_data(), a->y_data());
+        const bool hasA = i < countA;
+        const bool hasB = j < countB;
+        const double xA = hasA ? valuesA->x[static_cast<std::size_t>(i)] : 0;
+        const double yA = hasA ? valuesA->y[static_cast<std::size_t>(i)] : 0;
+        const double xB = hasB ? valuesB->x[static_cast<std::size_t>(j)] : 0;
+        const double yB = hasB ? valuesB->y[static_cast<std::size_t>(j)] : 0;
+        if (hasA && hasB && std::fabs(xA - xB) < kSameX) {
+            if (!lastX || xA > *lastX) {
+                double combined = yA;
                 switch (code) {
-                case kOperateSum: combined->addPoint(*b); break;
-                case kOperateMax: combined->setToMax(*b); break;
-                case kOperateMin: combined->setToMin(*b); break;
-                case kOperateProduct: combined->multiplyPoint(*b); break;
+                case kOperateSum: combined += yB; break;
+                case kOperateMax: combined = yB > combined ? yB : combined; break;
+                case kOperateMin: combined = yB < combined ? yB : combined; break;
+                case kOperateProduct: combined *= yB; break;
                 default: break;
                 }
-                append(combined);
+                append(xA, combined);
             }
             ++i;
             ++j;
             continue;
         }
-        const bool takeA = a && (!b || a->x_data() <= b->x_data());
-        const MQStatsDataPoint& single = takeA ? *a : *b;
+        const bool takeA = hasA && (!hasB || xA <= xB);
         if (takeA)
             ++i;
         else
             ++j;
         // A product needs both values.
         if (code != kOperateProduct)
-            append(MQStatsDataPoint::dataPointWithX(single.x_data(), single.y_data()));
+            append(takeA ? xA : xB, takeA ? yA : yB);
     }
     if (rounds == countA + countB && countB > 0)
         DXLogWarn("hit safeguard %d x %d -> %d points", static_cast<long long>(countA), static_cast<long long>(countB),
@@ -382,9 +470,10 @@ void MQStatsDataSerie::reduceToCommonInterval(const std::shared_ptr<MQStatsDataS
     for (MQStatsDataSerie* serie : {first.get(), second.get()}) {
         if (!serie)
             continue;
-        serie->m_dataPoints.removeIf([low, high](const std::shared_ptr<MQStatsDataPoint>& point) {
+        serie->m_dataPoints.removeIf([low, high](const MQStatsDataPoint* point) {
             return !(point->x_data() >= low && point->x_data() <= high);
         });
+        serie->changedList();
     }
 }
 
@@ -399,10 +488,10 @@ void MQStatsDataSerie::reduceToCommonRange(const std::shared_ptr<MQStatsDataSeri
         }
         return;
     }
-    const MQStatsDataPoints a = sortedByX(first->m_dataPoints);
-    const MQStatsDataPoints b = sortedByX(second->m_dataPoints);
-    MQStatsDataPoints keptA;
-    MQStatsDataPoints keptB;
+    const QList<MQStatsDataPoint*> a = sortedByX(first->m_dataPoints);
+    const QList<MQStatsDataPoint*> b = sortedByX(second->m_dataPoints);
+    QList<MQStatsDataPoint*> keptA;
+    QList<MQStatsDataPoint*> keptB;
     qsizetype i = 0;
     qsizetype j = 0;
     while (j < b.size() && i < a.size()) {
@@ -419,4 +508,6 @@ void MQStatsDataSerie::reduceToCommonRange(const std::shared_ptr<MQStatsDataSeri
     }
     first->m_dataPoints = keptA;
     second->m_dataPoints = keptB;
+    first->changedList();
+    second->changedList();
 }

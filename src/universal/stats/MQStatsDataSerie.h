@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MQStatsDataPoint.h"
+#include "MQStatsDataPointStorage.h"
 #include "MQStatsIndexBracket.h"
 #include "MQStatsRange.h"
 
@@ -9,9 +10,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class GregorianCalendar;
 class KeyedArchiver;
@@ -27,9 +30,49 @@ class MQStatsLinearFunction;
 // in-place reductions and the resampling operations, which sort the receiver
 // by x first. "Nothing" is a null pointer.
 //
+// The points a series makes live in blocks of its MQStatsDataPointStorage (an
+// operation's result is one block); the series lists them by address and hands
+// them out as shared pointers that keep their block alive. Operations that only
+// read take the x and y values as two contiguous arrays, copied once and kept
+// until the list or any point changes.
+//
 // No locks: a series and its points are used from one thread at a time.
 class MQStatsDataSerie {
 public:
+    // Walks the points as shared pointers.
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::shared_ptr<MQStatsDataPoint>;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = std::shared_ptr<MQStatsDataPoint>;
+
+        const_iterator() = default;
+        const_iterator(const MQStatsDataSerie* serie, qsizetype index)
+            : m_serie(serie)
+            , m_index(index)
+        {
+        }
+        std::shared_ptr<MQStatsDataPoint> operator*() const { return m_serie->dataPointAtIndex(m_index); }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const MQStatsDataSerie* m_serie = nullptr;
+        qsizetype m_index = 0;
+    };
+
     // Operation codes of operate.
     static constexpr int kOperateSum = 0;
     static constexpr int kOperateMax = 1;
@@ -55,11 +98,17 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const;
 
     // Each appends one point at the end, without sorting.
-    void addDataPointWithDate(double date, double value);
-    void addDataPointWithDate(double date, std::optional<double> since, double value);
-    void addDataPointWithX(double x, double y);
-    void addDataPointWithX(double x, double y, double z);
-    void addDataPointNoValueWithX(double x);
+    void addDataPointWithDate(double date, double value) { makePoint<MQStatsDataPoint>(date, value); }
+    void addDataPointWithDate(double date, std::optional<double> since, double value)
+    {
+        makePoint<MQStatsDataPoint>(since ? date - *since : date, value);
+    }
+    [[gnu::always_inline]] void addDataPointWithX(double x, double y) { makePoint<MQStatsDataPoint>(x, y); }
+    [[gnu::always_inline]] void addDataPointWithX(double x, double y, double z)
+    {
+        makePoint<MQStatsDataPointMulti>(x, y, z);
+    }
+    void addDataPointNoValueWithX(double x) { makePoint<MQStatsDataPointNoValue>(x, 0.0); }
     void addDataPoint(const std::shared_ptr<MQStatsDataPoint>& point);
     void removeAllPoints();
 
@@ -71,11 +120,11 @@ public:
 
     qsizetype count() const { return m_dataPoints.size(); }
     // index must be below count().
-    const std::shared_ptr<MQStatsDataPoint>& dataPointAtIndex(qsizetype index) const;
-    const MQStatsDataPoints& dataPoints() const { return m_dataPoints; }
+    std::shared_ptr<MQStatsDataPoint> dataPointAtIndex(qsizetype index) const;
+    MQStatsDataPoints dataPoints() const;
     void setDataPoints(const MQStatsDataPoints& points);
-    MQStatsDataPoints::const_iterator begin() const { return m_dataPoints.cbegin(); }
-    MQStatsDataPoints::const_iterator end() const { return m_dataPoints.cend(); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, count()}; }
 
     // All zero for an empty series.
     MQStatsRange range() const;
@@ -156,8 +205,53 @@ public:
     std::shared_ptr<MQStatsLinearFunction> regression() const;
 
 private:
+    // The coordinates of the points in list order, as of a count of point changes.
+    struct Values {
+        std::vector<double> x;
+        std::vector<double> y;
+        bool sortedByX = true;
+        // No y is infinite or not a number.
+        bool finiteY = true;
+        uint64_t changes = 0;
+    };
+
     // The header, the first five points and the last one, each described by the given operation.
     QString summary(QString (MQStatsDataPoint::*describe)() const) const;
 
-    MQStatsDataPoints m_dataPoints;
+    std::shared_ptr<const Values> coordinates() const;
+    // The coordinates in x order (a stable sort): coordinates() when the list is in x order.
+    std::shared_ptr<const Values> coordinatesByX() const;
+    // A series holding the same points, sorted by x.
+    std::shared_ptr<MQStatsDataSerie> sortedCopy() const;
+    // A series holding the given points, all of them points of this one.
+    std::shared_ptr<MQStatsDataSerie> withPoints(const QList<MQStatsDataPoint*>& points) const;
+
+    // Inline, so that an operation making a million points keeps its own values in registers.
+    template <typename Point, typename... Args>
+    [[gnu::always_inline]] void makePoint(Args&&... args)
+    {
+        m_dataPoints.append(m_storage.make<Point>(std::forward<Args>(args)...));
+        m_values.reset();
+    }
+    // Appends up to count points of one kind, made in one block by make(block),
+    // which calls block.make(...) for each point in order.
+    template <typename Point, typename Make>
+    void makePoints(std::size_t count, const Make& make)
+    {
+        MQStatsDataPointBlock<Point>& block = m_storage.makeBlock<Point>(count);
+        make(block);
+        const qsizetype before = m_dataPoints.size();
+        m_dataPoints.resize(before + static_cast<qsizetype>(block.size()));
+        MQStatsDataPoint** listed = m_dataPoints.data() + before;
+        for (std::size_t i = 0; i < block.size(); ++i)
+            listed[i] = block.at(i);
+        changedList();
+    }
+    // Room for this many more points made by makePoint in one block.
+    void reservePoints(qsizetype count);
+    void changedList() { m_values.reset(); }
+
+    QList<MQStatsDataPoint*> m_dataPoints;
+    MQStatsDataPointStorage m_storage;
+    mutable std::shared_ptr<const Values> m_values;
 };

@@ -88,8 +88,9 @@ std::optional<SerieMap> MQStatsDataSerie::xyCumulativeRescaledByCalendarUnit(
     const std::shared_ptr<GregorianCalendar> periods = calendarOrCurrent(calendar);
     SerieMap collected;
     qsizetype outside = 0;
+    const std::shared_ptr<const Values> times = timeSerie.coordinates();
     for (qsizetype i = 0; i < count(); ++i) {
-        const std::optional<double> start = periods->startOfUnit(calendarUnit, timeSerie.dataPointAtIndex(i)->date());
+        const std::optional<double> start = periods->startOfUnit(calendarUnit, times->x[static_cast<std::size_t>(i)]);
         if (!start) {
             ++outside;
             continue;
@@ -109,12 +110,11 @@ SerieMap MQStatsDataSerie::rescaleWithinCalendarUnit(uint64_t calendarUnit, bool
                                                      std::optional<double> referenceDate,
                                                      const std::shared_ptr<GregorianCalendar>& calendar) const
 {
-    const std::shared_ptr<MQStatsDataSerie> sorted = dataSerieWithPoints(m_dataPoints);
-    sorted->sortByDate();
+    const std::shared_ptr<MQStatsDataSerie> sorted = sortedCopy();
     const auto bucket = MQStatsDateBuckets::statsDateBucketFor(calendarUnit, referenceDate, calendar);
     SerieMap result;
     std::optional<double> mergedKey;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : *sorted) {
+    for (const MQStatsDataPoint* point : sorted->m_dataPoints) {
         const double date = point->date();
         bucket->bucket(date);
         // A date the calendar cannot place has no period to be measured from.
@@ -135,11 +135,10 @@ QMap<QString, std::shared_ptr<MQStatsDataSerie>> MQStatsDataSerie::aggregatedSta
     QMap<QString, std::shared_ptr<MQStatsDataSerie>> results;
     for (const char* name : {"sum", "count", "average", "max", "min", "std"})
         results.insert(QString::fromLatin1(name), std::make_shared<MQStatsDataSerie>());
-    const std::shared_ptr<MQStatsDataSerie> sorted = dataSerieWithPoints(m_dataPoints);
-    sorted->sortByDate();
+    const std::shared_ptr<MQStatsDataSerie> sorted = sortedCopy();
     const auto bucket = MQStatsDateBuckets::statsDateBucketFor(calendarUnit, referenceDate, calendar);
     std::optional<PeriodAccumulator> period;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : *sorted) {
+    for (const MQStatsDataPoint* point : sorted->m_dataPoints) {
         const double date = point->date();
         const bool moved = bucket->bucket(date);
         if (!bucket->contains(date))

@@ -49,10 +49,9 @@ bool usableWidth(double unit)
     return false;
 }
 
-// How many buckets of the width a series sorted by x spans, at most kMaxBuckets.
-std::size_t bucketCount(const MQStatsDataSerie& serie, double unit)
+// How many buckets of the width a span of x covers, at most kMaxBuckets.
+std::size_t bucketCount(double span, double unit)
 {
-    const double span = serie.dataPoints().last()->x_data() - serie.dataPoints().first()->x_data();
     const double buckets = std::floor(span / unit + 1);
     if (!(buckets < static_cast<double>(MQStatsDataSerie::kMaxBuckets)))
         return MQStatsDataSerie::kMaxBuckets;
@@ -66,7 +65,8 @@ std::optional<std::vector<double>> filledBuckets(MQStatsDataSerie& serie, double
     if (serie.count() < 2 || !usableWidth(unit))
         return std::nullopt;
     serie.sortByX();
-    std::vector<double> buckets(bucketCount(serie, unit), 0.0);
+    const double span = serie.dataPointAtIndex(serie.count() - 1)->x_data() - serie.dataPointAtIndex(0)->x_data();
+    std::vector<double> buckets(bucketCount(span, unit), 0.0);
     serie.fill(buckets, unit, fillMethod);
     return buckets;
 }
@@ -86,21 +86,24 @@ void MQStatsDataSerie::fill(std::span<double> into, double unit, int32_t fillMet
 {
     if (m_dataPoints.isEmpty() || !usableWidth(unit))
         return;
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& xs = values->x;
+    const std::vector<double>& ys = values->y;
     const std::size_t n = into.size();
     const auto add = [into, n](std::size_t bucket, double value) {
         if (bucket < n)
             into[bucket] += value;
     };
-    const double x0 = m_dataPoints.first()->x_data();
+    const double x0 = xs.front();
     // The covered part of the bucket the last interval ended in.
     double covered = 0;
     // An interval that ends past the buffer leaves the next one starting
     // outside it.
     bool overrun = false;
-    for (qsizetype i = 0; i + 1 < m_dataPoints.size(); ++i) {
-        const double y = m_dataPoints[i]->y_data();
-        const double from = m_dataPoints[i]->x_data() - x0;
-        const double to = m_dataPoints[i + 1]->x_data() - x0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double y = ys[i];
+        const double from = xs[i] - x0;
+        const double to = xs[i + 1] - x0;
         const std::size_t first = bucketOf(from, unit);
         const std::size_t last = bucketOf(to, unit);
         if (first == last) {
@@ -119,9 +122,8 @@ void MQStatsDataSerie::fill(std::span<double> into, double unit, int32_t fillMet
         }
         overrun = overrun || last >= n;
     }
-    const MQStatsDataPoint& final = *m_dataPoints.last();
-    const std::size_t own = bucketOf(final.x_data() - x0, unit);
-    add(own, final.y_data() * (unit - covered) / unit);
+    const std::size_t own = bucketOf(xs.back() - x0, unit);
+    add(own, ys.back() * (unit - covered) / unit);
     if (overrun || own >= n)
         DXLogError("Inconsistent x");
 }
@@ -133,7 +135,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::filledSerieForUnit(double un
         return nullptr;
     const double x0 = m_dataPoints.first()->x_data();
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(static_cast<qsizetype>(buckets->size()));
+    result->reservePoints(static_cast<qsizetype>(buckets->size()));
     for (std::size_t k = 0; k < buckets->size(); ++k)
         result->addDataPointWithX(x0 + static_cast<double>(k) * unit, (*buckets)[k]);
     return result;
@@ -144,15 +146,17 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::summedSerieByUnit(double uni
     if (count() < 2 || !usableWidth(unit))
         return nullptr;
     sortByX();
-    const double x0 = m_dataPoints.first()->x_data();
-    std::vector<double> sums(bucketCount(*this, unit), 0.0);
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        const std::size_t bucket = bucketOf(point->x_data() - x0, unit);
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& xs = values->x;
+    const double x0 = xs.front();
+    std::vector<double> sums(bucketCount(xs.back() - x0, unit), 0.0);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const std::size_t bucket = bucketOf(xs[i] - x0, unit);
         if (bucket < sums.size())
-            sums[bucket] += point->y_data();
+            sums[bucket] += values->y[i];
     }
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(static_cast<qsizetype>(sums.size()));
+    result->reservePoints(static_cast<qsizetype>(sums.size()));
     for (std::size_t k = 0; k < sums.size(); ++k) {
         const double x = x0 + static_cast<double>(k) * unit;
         if (sums[k] != 0)
@@ -173,7 +177,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingBestByUnitOf(double un
     const double x0 = m_dataPoints.first()->x_data();
     const double firstLength = std::floor(x0 / unit);
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(static_cast<qsizetype>(buckets->size()));
+    result->reservePoints(static_cast<qsizetype>(buckets->size()));
     for (std::size_t length = 1; length <= buckets->size(); ++length) {
         const double x = (static_cast<double>(length - 1) + firstLength) * unit;
         const double start = x0 + static_cast<double>(best.starts[length - 1]) * unit;

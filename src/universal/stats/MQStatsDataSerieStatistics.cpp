@@ -24,13 +24,6 @@ namespace {
 constexpr uint64_t kMaxHistogramBins = uint64_t{1} << 20;
 constexpr double kSmallestUnit = 1e-8;
 
-std::shared_ptr<MQStatsDataSerie> copySortedByX(const MQStatsDataPoints& points)
-{
-    auto copy = MQStatsDataSerie::dataSerieWithPoints(points);
-    copy->sortByX();
-    return copy;
-}
-
 // Taken as offsets from the first value (when it is finite), so that equal
 // values give exactly their value and a large common part costs no digits.
 double meanOf(const std::vector<double>& values)
@@ -76,13 +69,12 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::sumAndDivideByCount(bool div
     auto result = std::make_shared<MQStatsDataSerie>();
     if (m_dataPoints.isEmpty())
         return result;
+    const std::shared_ptr<const Values> values = coordinates();
     MQStatsCompensatedSum total;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints)
-        total.add(point->y_data());
-    auto point = MQStatsDataPoint::dataPointWithX(m_dataPoints.first()->x_data(), total.value());
-    if (divide)
-        point->divideByDouble(static_cast<double>(count()));
-    result->addDataPoint(point);
+    for (double y : values->y)
+        total.add(y);
+    const double sum = total.value();
+    result->addDataPointWithX(values->x.front(), divide ? sum / static_cast<double>(count()) : sum);
     return result;
 }
 
@@ -90,16 +82,14 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::standardDeviation() const
 {
     if (count() < 2)
         return nullptr;
-    std::vector<double> values;
-    values.reserve(m_dataPoints.size());
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints)
-        values.push_back(point->y_data());
+    const std::shared_ptr<const Values> coordinates = this->coordinates();
+    const std::vector<double>& values = coordinates->y;
     const double mean = meanOf(values);
     // Rounding can leave the corrected sum a hair below zero for equal values.
     double squares = centredProductSum(values, mean, values, mean);
     if (squares < 0)
         squares = 0;
-    const double x = m_dataPoints.first()->x_data();
+    const double x = coordinates->x.front();
     auto result = std::make_shared<MQStatsDataSerie>();
     result->addDataPointWithX(x, mean);
     result->addDataPointWithX(x, std::sqrt(squares / static_cast<double>(values.size() - 1)));
@@ -108,9 +98,11 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::standardDeviation() const
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::normalizedSerie(double mean, double std) const
 {
+    const std::shared_ptr<const Values> values = coordinates();
     auto result = std::make_shared<MQStatsDataSerie>();
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints)
-        result->addDataPointWithX(point->x_data(), (point->y_data() - mean) / std);
+    result->reservePoints(count());
+    for (std::size_t i = 0; i < values->x.size(); ++i)
+        result->addDataPointWithX(values->x[i], (values->y[i] - mean) / std);
     return result;
 }
 
@@ -118,19 +110,21 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::areaForMaxDx(double maxDx) c
 {
     if (count() < 3)
         return nullptr;
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& xs = values->x;
+    const std::vector<double>& ys = values->y;
     MQStatsCompensatedSum area;
     MQStatsCompensatedSum total;
     double peak = 0;
-    for (qsizetype i = 0; i + 1 < count(); ++i) {
-        const MQStatsDataPoint& p = *m_dataPoints[i];
-        double dx = m_dataPoints[i + 1]->x_data() - p.x_data();
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        double dx = xs[i + 1] - xs[i];
         if (maxDx > 0)
             dx = std::min(maxDx, dx);
-        area.add(p.y_data() * dx);
+        area.add(ys[i] * dx);
         total.add(dx);
-        peak = std::fmax(peak, p.y_data());
+        peak = std::fmax(peak, ys[i]);
     }
-    const double x = m_dataPoints.first()->x_data();
+    const double x = xs.front();
     auto result = std::make_shared<MQStatsDataSerie>();
     result->addDataPointWithX(x, area.value());
     result->addDataPointWithX(x, total.value());
@@ -141,10 +135,9 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::areaForMaxDx(double maxDx) c
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::quantiles(uint64_t count) const
 {
     // A value that is not a number has no rank among the others.
-    auto sorted = dataSerieWithPoints(m_dataPoints);
-    sorted->m_dataPoints.removeIf([](const std::shared_ptr<MQStatsDataPoint>& point) {
-        return std::isnan(point->y_data());
-    });
+    auto sorted = std::make_shared<MQStatsDataSerie>(*this);
+    sorted->m_dataPoints.removeIf([](const MQStatsDataPoint* point) { return std::isnan(point->y_data()); });
+    sorted->changedList();
     sorted->sortByValue();
     const qsizetype n = sorted->count();
     if (n == 0 || static_cast<uint64_t>(n) < count)
@@ -152,15 +145,16 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::quantiles(uint64_t count) co
     // No quantile asked for still gives the minimum and the maximum.
     const uint64_t parts = std::max<uint64_t>(count, 1);
     const double step = static_cast<double>(n) / static_cast<double>(parts);
-    auto result = std::make_shared<MQStatsDataSerie>();
-    result->addDataPoint(sorted->m_dataPoints.first());
+    QList<MQStatsDataPoint*> picked;
+    picked.reserve(static_cast<qsizetype>(parts) + 1);
+    picked.append(sorted->m_dataPoints.first());
     for (uint64_t i = 1; i < parts; ++i) {
         const double position = std::clamp(std::floor(step * static_cast<double>(i) - 1), 0.0,
                                            static_cast<double>(n - 1));
-        result->addDataPoint(sorted->m_dataPoints[static_cast<qsizetype>(position)]);
+        picked.append(sorted->m_dataPoints[static_cast<qsizetype>(position)]);
     }
-    result->addDataPoint(sorted->m_dataPoints.last());
-    return result;
+    picked.append(sorted->m_dataPoints.last());
+    return withPoints(picked);
 }
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::histogramWith(uint64_t bins)
@@ -176,8 +170,8 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::histogramWith(uint64_t bins)
     const MQStatsRange extent = range();
     const double width = (extent.y_max - extent.y_min) / static_cast<double>(bins);
     std::vector<qsizetype> counts(bins, 0);
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        const double y = point->y_data();
+    const std::shared_ptr<const Values> values = coordinates();
+    for (const double y : values->y) {
         // The top of the range falls outside the last bin, and so does every
         // point when the width is 0; not a number is in no bin.
         if (!(y < extent.y_max))
@@ -189,7 +183,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::histogramWith(uint64_t bins)
         counts[static_cast<size_t>(std::min(position, static_cast<double>(bins - 1)))] += 1;
     }
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(static_cast<qsizetype>(bins));
+    result->reservePoints(static_cast<qsizetype>(bins));
     for (uint64_t i = 0; i < bins; ++i)
         result->addDataPointWithX(extent.y_min + static_cast<double>(i) * width, static_cast<double>(counts[i]));
     return result;
@@ -197,46 +191,52 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::histogramWith(uint64_t bins)
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingAverage(uint64_t numberOfPoints) const
 {
-    auto sorted = copySortedByX(m_dataPoints);
     if (numberOfPoints <= 1)
-        return sorted;
+        return sortedCopy();
     auto result = std::make_shared<MQStatsDataSerie>();
-    const qsizetype n = sorted->count();
-    if (static_cast<uint64_t>(n) <= numberOfPoints)
+    const auto n = static_cast<std::size_t>(count());
+    if (n <= numberOfPoints)
         return result;
-    const auto window = static_cast<qsizetype>(numberOfPoints);
-    const MQStatsDataPoints& points = sorted->m_dataPoints;
+    const auto window = static_cast<std::size_t>(numberOfPoints);
+    const std::shared_ptr<const Values> sorted = coordinatesByX();
+    const std::vector<double>& x = sorted->x;
+    const std::vector<double>& y = sorted->y;
     MQStatsCompensatedSum total;
-    for (qsizetype i = 0; i < window; ++i)
-        total.add(points[i]->y_data());
-    result->m_dataPoints.reserve(n - window);
-    for (qsizetype i = window; i < n; ++i) {
-        total.add(points[i]->y_data());
-        total.subtract(points[i - window]->y_data());
-        result->addDataPointWithX(points[i]->x_data(), total.value() / static_cast<double>(window));
+    for (std::size_t i = 0; i < window; ++i)
+        total.add(y[i]);
+    result->reservePoints(static_cast<qsizetype>(n - window));
+    for (std::size_t i = window; i < n; ++i) {
+        total.add(y[i]);
+        total.subtract(y[i - window]);
+        result->addDataPointWithX(x[i], total.value() / static_cast<double>(window));
     }
     return result;
 }
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingAverageOrSumForUnit(double unit, bool average) const
 {
-    auto sorted = copySortedByX(m_dataPoints);
     // A span too small to hold two points, or one that is not a number, makes no window.
     if (!(std::fabs(unit) >= kSmallestUnit))
-        return sorted;
-    const MQStatsDataPoints& points = sorted->m_dataPoints;
+        return sortedCopy();
+    const std::shared_ptr<const Values> sorted = coordinatesByX();
+    const std::vector<double>& xs = sorted->x;
+    const std::vector<double>& ys = sorted->y;
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(points.size());
-    MQStatsCompensatedSum total;
-    qsizetype front = 0;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const double x = points[i]->x_data();
-        while (front < i && points[front]->x_data() < x - unit)
-            total.subtract(points[front++]->y_data());
-        total.add(points[i]->y_data());
-        const double size = static_cast<double>(i + 1 - front);
-        result->addDataPointWithX(x, average ? total.value() / size : total.value());
-    }
+    result->makePoints<MQStatsDataPoint>(xs.size(), [&](MQStatsDataPointBlock<MQStatsDataPoint>& block) {
+        MQStatsCompensatedSum total;
+        const bool finite = sorted->finiteY;
+        std::size_t front = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double x = xs[i];
+            while (front < i && xs[front] < x - unit) {
+                const double leaving = ys[front++];
+                finite ? total.subtractFinite(leaving) : total.subtract(leaving);
+            }
+            finite ? total.addFinite(ys[i]) : total.add(ys[i]);
+            const double size = static_cast<double>(i + 1 - front);
+            block.make(x, average ? total.value() / size : total.value());
+        }
+    });
     return result;
 }
 
@@ -253,31 +253,32 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingSumForUnit(double unit
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingAverageOrSumOf(const MQStatsDataSerie& other, double unit,
                                                                          double offset, bool average) const
 {
-    const auto sorted = copySortedByX(m_dataPoints);
-    const auto sortedOther = copySortedByX(other.m_dataPoints);
-    const MQStatsDataPoints& others = sortedOther->m_dataPoints;
+    const std::shared_ptr<const Values> sorted = coordinatesByX();
+    const std::shared_ptr<const Values> sortedOther = other.coordinatesByX();
+    const std::vector<double>& otherX = sortedOther->x;
+    const std::vector<double>& otherY = sortedOther->y;
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(sorted->count());
+    result->reservePoints(count());
     MQStatsCompensatedSum total;
-    qsizetype front = 0;
-    qsizetype back = 0;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : sorted->m_dataPoints) {
-        const double high = point->x_data() - offset;
+    std::size_t front = 0;
+    std::size_t back = 0;
+    for (const double x : sorted->x) {
+        const double high = x - offset;
         const double low = high - unit;
         // Bounds that are not numbers enclose nothing (and come last in x order).
         if (std::isnan(low)) {
-            result->addDataPointWithX(point->x_data(), 0);
+            result->addDataPointWithX(x, 0);
             continue;
         }
         // Joining first and leaving second keeps the window right when a step
         // of this series jumps past the whole previous window.
-        while (back < others.size() && others[back]->x_data() <= high)
-            total.add(others[back++]->y_data());
-        while (front < back && others[front]->x_data() < low)
-            total.subtract(others[front++]->y_data());
-        const qsizetype size = back - front;
+        while (back < otherX.size() && otherX[back] <= high)
+            total.add(otherY[back++]);
+        while (front < back && otherX[front] < low)
+            total.subtract(otherY[front++]);
+        const std::size_t size = back - front;
         const double value = average && size > 0 ? total.value() / static_cast<double>(size) : total.value();
-        result->addDataPointWithX(point->x_data(), size > 0 ? value : 0.0);
+        result->addDataPointWithX(x, size > 0 ? value : 0.0);
     }
     return result;
 }
@@ -291,8 +292,8 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::countByXInterval(double inte
     }
     std::optional<double> end;
     qsizetype counted = 0;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        const double x = point->x_data();
+    const std::shared_ptr<const Values> values = coordinates();
+    for (const double x : values->x) {
         if (!std::isfinite(x)) {
             // It has no bucket of its own: it counts in the open one and moves
             // no bucket end, so the labels stay numbers.
@@ -320,59 +321,61 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::countByXInterval(double inte
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::bucketWith(const MQStatsDataSerie& buckets) const
 {
-    const MQStatsDataPoints& bands = buckets.m_dataPoints;
-    for (qsizetype i = 1; i < bands.size(); ++i) {
+    const std::shared_ptr<const Values> bands = buckets.coordinates();
+    const std::vector<double>& labels = bands->x;
+    const std::vector<double>& thresholds = bands->y;
+    for (std::size_t i = 1; i < labels.size(); ++i) {
         // Written so that a threshold that is not a number is refused too.
-        if (!(bands[i]->x_data() >= bands[i - 1]->x_data()) || !(bands[i]->y_data() >= bands[i - 1]->y_data())) {
+        if (!(labels[i] >= labels[i - 1]) || !(thresholds[i] >= thresholds[i - 1])) {
             DXLogError("Non increasing bucket serie");
             return nullptr;
         }
     }
     auto result = std::make_shared<MQStatsDataSerie>();
-    if (bands.isEmpty())
+    if (labels.empty())
         return result;
-    std::vector<double> thresholds;
-    thresholds.reserve(bands.size());
-    for (const std::shared_ptr<MQStatsDataPoint>& band : bands)
-        thresholds.push_back(band->y_data());
+    const std::shared_ptr<const Values> values = coordinates();
+    const std::vector<double>& xs = values->x;
+    const std::vector<double>& ys = values->y;
     std::vector<MQStatsCompensatedSum> spent(thresholds.size());
-    for (qsizetype i = 0; i + 1 < count(); ++i) {
-        const MQStatsDataPoint& p = *m_dataPoints[i];
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
         // Time with an unknown value lies in no band.
-        if (std::isnan(p.y_data()))
+        if (std::isnan(ys[i]))
             continue;
         // The first threshold above the value closes its band.
-        const auto above = std::upper_bound(thresholds.begin(), thresholds.end(), p.y_data());
+        const auto above = std::upper_bound(thresholds.begin(), thresholds.end(), ys[i]);
         const auto band = std::max<std::ptrdiff_t>(above - thresholds.begin() - 1, 0);
-        spent[static_cast<size_t>(band)].add(m_dataPoints[i + 1]->x_data() - p.x_data());
+        spent[static_cast<size_t>(band)].add(xs[i + 1] - xs[i]);
     }
-    for (qsizetype i = 0; i < bands.size(); ++i)
-        result->addDataPointWithX(bands[i]->x_data(), spent[static_cast<size_t>(i)].value());
+    result->reservePoints(static_cast<qsizetype>(labels.size()));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        result->addDataPointWithX(labels[i], spent[i].value());
     return result;
 }
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::cumulativeValue() const
 {
-    const auto sorted = copySortedByX(m_dataPoints);
+    const std::shared_ptr<const Values> sorted = coordinatesByX();
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(sorted->count());
+    result->reservePoints(count());
     MQStatsCompensatedSum total;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : sorted->m_dataPoints) {
-        total.add(point->y_data());
-        result->addDataPointWithX(point->x_data(), total.value());
+    for (std::size_t i = 0; i < sorted->x.size(); ++i) {
+        total.add(sorted->y[i]);
+        result->addDataPointWithX(sorted->x[i], total.value());
     }
     return result;
 }
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::xyCumulativeValue() const
 {
+    const std::shared_ptr<const Values> values = coordinates();
     auto result = std::make_shared<MQStatsDataSerie>();
-    result->m_dataPoints.reserve(count());
+    result->reservePoints(count());
     MQStatsCompensatedSum totalX;
     MQStatsCompensatedSum totalY;
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        totalX.add(point->x_data());
-        totalY.add(point->y_data());
+    for (std::size_t i = 0; i < values->x.size(); ++i) {
+        totalX.add(values->x[i]);
+        totalY.add(values->y[i]);
         result->addDataPointWithX(totalX.value(), totalY.value());
     }
     return result;
@@ -380,14 +383,15 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::xyCumulativeValue() const
 
 std::shared_ptr<MQStatsLinearFunction> MQStatsDataSerie::regression() const
 {
+    const std::shared_ptr<const Values> values = coordinates();
     std::vector<double> xs;
     std::vector<double> ys;
-    xs.reserve(m_dataPoints.size());
-    ys.reserve(m_dataPoints.size());
-    for (const std::shared_ptr<MQStatsDataPoint>& point : m_dataPoints) {
-        if (std::isfinite(point->x_data()) && std::isfinite(point->y_data())) {
-            xs.push_back(point->x_data());
-            ys.push_back(point->y_data());
+    xs.reserve(values->x.size());
+    ys.reserve(values->y.size());
+    for (std::size_t i = 0; i < values->x.size(); ++i) {
+        if (std::isfinite(values->x[i]) && std::isfinite(values->y[i])) {
+            xs.push_back(values->x[i]);
+            ys.push_back(values->y[i]);
         }
     }
     if (xs.empty())

@@ -160,7 +160,7 @@ QString MQStatsDataSerieWithUnit::description() const
                              static_cast<long long>(count()));
 }
 
-const std::shared_ptr<MQStatsDataPoint>& MQStatsDataSerieWithUnit::dataPointAtIndex(qsizetype index) const
+std::shared_ptr<MQStatsDataPoint> MQStatsDataSerieWithUnit::dataPointAtIndex(qsizetype index) const
 {
     return m_serie->dataPointAtIndex(index);
 }

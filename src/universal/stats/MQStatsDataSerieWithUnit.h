@@ -61,9 +61,9 @@ public:
 
     qsizetype count() const { return m_serie->count(); }
     // index must be below count().
-    const std::shared_ptr<MQStatsDataPoint>& dataPointAtIndex(qsizetype index) const;
-    MQStatsDataPoints::const_iterator begin() const { return m_serie->begin(); }
-    MQStatsDataPoints::const_iterator end() const { return m_serie->end(); }
+    std::shared_ptr<MQStatsDataPoint> dataPointAtIndex(qsizetype index) const;
+    MQStatsDataSerie::const_iterator begin() const { return m_serie->begin(); }
+    MQStatsDataSerie::const_iterator end() const { return m_serie->end(); }
 
     // The series statistics with the units carried over; nothing where the statistic answers
     // nothing. The histogram and the resamplings sort the series by x first, as theirs do.

@@ -3,8 +3,8 @@
 #include "MQStatsDataSerieWithUnit.h"
 
 MQStatsInterpFunction::MQStatsInterpFunction(const MQStatsDataSerie& serie)
+    : m_serie(serie)
 {
-    m_serie.setDataPoints(serie.dataPoints());
     m_serie.sortByX();
 }
 

@@ -12,8 +12,11 @@
 // doubles (value and rounding error) and subtracted without loss, so every
 // window sum is the exact sum of its values rounded once, however long the row
 // and whatever the magnitudes. Equal windows therefore tie exactly and the
-// earlier one wins. Each length is one pass over two contiguous arrays, written
-// for the compiler's vector units; the lengths are shared out over threads.
+// earlier one wins. The search runs in vector lanes (four wide with AVX2, chosen
+// at run time) over groups of lengths that share their loads and stay in the
+// first-level cache: a first pass takes only the plain differences of the high
+// parts of the prefix sums, and a second the exact sums of the few runs of
+// windows that come near the best. The groups are shared out over threads.
 //
 // A window holding a value that is not a number has no mean (NaN) and wins only
 // when every window of its length is like it; infinite values give infinite

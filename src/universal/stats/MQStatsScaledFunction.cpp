@@ -1,8 +1,8 @@
 #include "MQStatsScaledFunction.h"
 
 MQStatsScaledFunction::MQStatsScaledFunction(const MQStatsDataSerie& serie)
+    : m_serie(serie)
 {
-    m_serie.setDataPoints(serie.dataPoints());
     m_serie.sortByX();
     m_range = m_serie.range();
 }

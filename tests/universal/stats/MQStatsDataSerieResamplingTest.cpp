@@ -239,6 +239,44 @@ TEST(MQStatsDataSerieResampling, EqualWindowsKeepTheEarliest)
     }
 }
 
+TEST(MQStatsDataSerieResampling, RowsOfEveryShapeGiveTheWindowsOfEverySum)
+{
+    // Long enough for the search to run on most windows by the high parts alone,
+    // and to change to exact sums on rows where the best keeps growing. Every
+    // sum is an exact small integer, so the earliest of equal windows is known.
+    constexpr std::size_t kLength = 2500;
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<int> digits(0, 9);
+    struct Row {
+        const char* name;
+        double (*value)(std::size_t index, int digit);
+    };
+    const Row rows[] = {
+        {"rising", [](std::size_t k, int) { return static_cast<double>(k); }},
+        {"falling", [](std::size_t k, int) { return static_cast<double>(kLength - k); }},
+        {"constant", [](std::size_t, int) { return 7.0; }},
+        {"large and small", [](std::size_t k, int) { return k % 3 == 0 ? 0x1p40 : 1.0; }},
+        {"noise on a wave", [](std::size_t k, int digit) { return static_cast<double>(digit + (k / 300 % 2) * 20); }},
+        {"signs mixed", [](std::size_t, int digit) { return static_cast<double>(digit - 5); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> values(kLength);
+        for (std::size_t k = 0; k < kLength; ++k)
+            values[k] = row.value(k, digits(random));
+        for (Selection selection : {Selection::Largest, Selection::Smallest}) {
+            const MQStatsMovingBest::Windows found = MQStatsMovingBest::bestWindows(values, selection, 3);
+            const std::vector<Window> expected = bruteForce(values, selection);
+            for (std::size_t length = 1; length <= kLength; ++length) {
+                ASSERT_EQ(found.starts[length - 1], static_cast<int64_t>(expected[length - 1].start))
+                    << "length " << length;
+                const double mean = static_cast<double>(expected[length - 1].mean);
+                ASSERT_NEAR(found.means[length - 1], mean, 1e-15 * std::fabs(mean)) << "length " << length;
+            }
+        }
+    }
+}
+
 TEST(MQStatsDataSerieResampling, LongRowsStayAccurateAndAgreeOverThreads)
 {
     // Large values with small differences: a running mean would drift, the

@@ -96,6 +96,78 @@ TEST(MQStatsDataSerie, SharesPointsWithTheSeriesItWasMadeFrom)
     EXPECT_EQ(pairsOf(*shared), (Pairs{{1, 42}, {0, 1}}));
 }
 
+TEST(MQStatsDataSerie, ChangesThroughAnyHolderReachEveryReadingOfThePoint)
+{
+    struct Case {
+        const char* name;
+        void (*change)(MQStatsDataPoint&);
+        MQStatsRange expected;
+    };
+    // The source holds (0, 1), (1, 2), (2, 3); every case changes its middle point.
+    const Case cases[] = {
+        {"y", [](MQStatsDataPoint& p) { p.setY_data(9); }, {0, 2, 1, 9}},
+        {"x", [](MQStatsDataPoint& p) { p.setX_data(-5); }, {-5, 2, 1, 3}},
+        {"date", [](MQStatsDataPoint& p) { p.setDate(7); }, {0, 7, 1, 3}},
+        {"date and value", [](MQStatsDataPoint& p) { p.setDate(7, -1); }, {0, 7, -1, 3}},
+        {"add", [](MQStatsDataPoint& p) { p.addPoint(MQStatsDataPoint(0, 10)); }, {0, 2, 1, 12}},
+        {"multiply", [](MQStatsDataPoint& p) { p.multiplyPoint(MQStatsDataPoint(0, -2)); }, {0, 2, -4, 3}},
+        {"divide", [](MQStatsDataPoint& p) { p.divideByDouble(4); }, {0, 2, 0.5, 3}},
+        {"max", [](MQStatsDataPoint& p) { p.setToMax(MQStatsDataPoint(0, 8)); }, {0, 2, 1, 8}},
+        {"min", [](MQStatsDataPoint& p) { p.setToMin(MQStatsDataPoint(0, -8)); }, {0, 2, -8, 3}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto source = serieOf({{0, 1}, {1, 2}, {2, 3}});
+        const auto sharing = MQStatsDataSerie::dataSerieWithPoints(source->dataPoints());
+        const auto filtered = source->filterForNonZeroIn(*source);
+        // Read once, so that every series has taken its values.
+        for (const auto& serie : {source, sharing, filtered})
+            serie->range();
+        test.change(*sharing->dataPointAtIndex(1));
+        for (const auto& serie : {source, sharing, filtered}) {
+            const MQStatsRange range = serie->range();
+            EXPECT_EQ(range.x_min, test.expected.x_min);
+            EXPECT_EQ(range.x_max, test.expected.x_max);
+            EXPECT_EQ(range.y_min, test.expected.y_min);
+            EXPECT_EQ(range.y_max, test.expected.y_max);
+            EXPECT_EQ(serie->sum()->dataPointAtIndex(0)->y_data(), 1 + sharing->dataPointAtIndex(1)->y_data() + 3);
+        }
+    }
+
+    // A sort looks at the x it holds now.
+    const auto source = serieOf({{0, 1}, {1, 2}, {2, 3}});
+    source->sortByX();
+    source->dataPointAtIndex(0)->setX_data(5);
+    source->sortByX();
+    EXPECT_EQ(pairsOf(*source), (Pairs{{1, 2}, {2, 3}, {5, 1}}));
+}
+
+TEST(MQStatsDataSerie, AResultsPointsAreOneBlockThatOutlivesTheSeries)
+{
+    auto serie = std::make_shared<MQStatsDataSerie>();
+    for (int i = 0; i < 5000; ++i)
+        serie->addDataPointWithX(i, i % 7);
+    const auto sameOwner = [](const std::shared_ptr<MQStatsDataPoint>& a, const std::shared_ptr<MQStatsDataPoint>& b) {
+        return !a.owner_before(b) && !b.owner_before(a);
+    };
+    for (const auto& result : {serie->movingAverageForUnit(10), serie->cumulativeValue(), serie->normalizedSerie(3, 2),
+                               serie->xyCumulativeValue(), serie->filledSerieForUnit(3, 1)}) {
+        ASSERT_GT(result->count(), 1);
+        EXPECT_TRUE(sameOwner(result->dataPointAtIndex(0), result->dataPointAtIndex(result->count() - 1)));
+    }
+
+    std::shared_ptr<MQStatsDataSerie> averages = serie->movingAverageForUnit(2);
+    const std::shared_ptr<MQStatsDataPoint> kept = averages->dataPointAtIndex(4000);
+    auto holder = std::make_shared<MQStatsDataSerie>();
+    holder->addDataPoint(averages->dataPointAtIndex(10));
+    holder->addDataPoint(averages->dataPointAtIndex(20));
+    const double expected = (3998 % 7 + 3999 % 7 + 4000 % 7) / 3.0;
+    averages.reset();
+    serie.reset();
+    EXPECT_DOUBLE_EQ(kept->y_data(), expected);
+    EXPECT_EQ(pairsOf(*holder), (Pairs{{10, (8 % 7 + 9 % 7 + 10 % 7) / 3.0}, {20, (18 % 7 + 19 % 7 + 20 % 7) / 3.0}}));
+}
+
 TEST(MQStatsDataSerie, AddsEveryKindOfPointAtTheEnd)
 {
     MQStatsDataSerie serie;
