@@ -180,3 +180,13 @@ TEST_F(RowActionsTest, ARightClickSelectsTheRowItsMenuActsOn)
     EXPECT_EQ(controller()->selectedDeviceUID(), kDeviceB);
     EXPECT_EQ(field(QStringLiteral("deviceUUID"))->text(), kDeviceB);
 }
+
+TEST_F(RowActionsTest, ThePackageTableNamesEachPackageWithoutItsSuffix)
+{
+    const QAbstractItemModel* packages = table(QStringLiteral("downloadTableView"))->model();
+    QStringList names;
+    for (int row = 0; row < packages->rowCount(); ++row)
+        names << packages->index(row, TWDataSourceDownloads::NameColumn).data().toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{kNotes + QStringLiteral(" 2016-01-01"), kNotes + QStringLiteral(" 2016-02-01")}));
+}

@@ -248,7 +248,7 @@ TEST(TWDataSourceDownloads, AbsentListsGiveNoRows)
     }
 }
 
-TEST(TWDataSourceDownloads, CellsShowDateContentsAndVersion)
+TEST(TWDataSourceDownloads, CellsShowNameDateContentsAndVersion)
 {
     const auto application = makeDevice(QStringLiteral("A"), QStringLiteral("iPhone 15"), 1)->applicationAtIndex(0);
     application->setDownloadContainers(
@@ -257,10 +257,12 @@ TEST(TWDataSourceDownloads, CellsShowDateContentsAndVersion)
     QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     ASSERT_EQ(source->rowCount(), 2);
-    EXPECT_EQ(text(*source, 0, 0), QStringLiteral("2016-05-12 09:41:07 +0000"));
-    EXPECT_EQ(text(*source, 0, 1), QStringLiteral("3 files (2.0 Kb)"));
-    EXPECT_EQ(text(*source, 0, 2), QStringLiteral("2.1"));
-    EXPECT_EQ(text(*source, 1, 2), QString());
+    EXPECT_EQ(text(*source, 0, TWDataSourceDownloads::NameColumn), QStringLiteral("DATA"));
+    EXPECT_EQ(text(*source, 0, TWDataSourceDownloads::DateColumn), QStringLiteral("2016-05-12 09:41:07 +0000"));
+    EXPECT_EQ(text(*source, 0, TWDataSourceDownloads::InfoColumn), QStringLiteral("3 files (2.0 Kb)"));
+    EXPECT_EQ(text(*source, 0, TWDataSourceDownloads::VersionColumn), QStringLiteral("2.1"));
+    EXPECT_EQ(text(*source, 1, TWDataSourceDownloads::VersionColumn), QString());
+    EXPECT_EQ(source->headerData(TWDataSourceDownloads::NameColumn, Qt::Horizontal).toString(), QStringLiteral("Name"));
 }
 
 TEST(TWDataSourceDownloads, ChangeApplicationAlwaysPostsAndTheRowsFollowOnReload)
