@@ -22,10 +22,16 @@ void FolderActions::showDirectory(const QString& directory, bool reveal) const
 
 void FolderActions::openTerminalIn(const QString& directory) const
 {
-    if (Workspace::shared()->openTerminal(directory))
+    const std::shared_ptr<Workspace> workspace = Workspace::shared();
+    if (workspace->openTerminal(directory))
         return;
-    DXLogWarn("No terminal opens in %@", directory);
-    m_status.showStatus(tr("No terminal could be started in %1").arg(FileNameCodec::displayText(directory)));
+    const QString program = workspace->terminalName();
+    DXLogWarn("No terminal opens in %@ (%@)", directory, program.isEmpty() ? QStringLiteral("none found") : program);
+    m_status.showStatus(program.isEmpty()
+                            ? tr("No terminal was found to open in %1; choose one in Preferences")
+                                  .arg(FileNameCodec::displayText(directory))
+                            : tr("The terminal “%1” could not be started in %2")
+                                  .arg(program, FileNameCodec::displayText(directory)));
 }
 
 void FolderActions::copyPath(const QString& directory) const

@@ -10,6 +10,7 @@
 
 #include "TerminalCatalog.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
 
 #include <QDialogButtonBox>
 #include <QProcess>
@@ -70,7 +71,8 @@ void PreferenceViewController::loadTerminal()
     // A stored program that is not found here any more stays visible as the choice.
     if (chosen && *chosen != TerminalCatalog::customChoice() && !programs.contains(*chosen))
         programs << *chosen;
-    m_terminalChoice->addItem(tr("Automatic"));
+    const QString automatic = Workspace::shared()->automaticTerminalName();
+    m_terminalChoice->addItem(automatic.isEmpty() ? tr("Automatic (none found)") : tr("Automatic (%1)").arg(automatic));
     for (const QString& program : programs)
         m_terminalChoice->addItem(program, program);
     m_terminalChoice->addItem(tr("Custom command"), TerminalCatalog::customChoice());

@@ -1,6 +1,7 @@
 #include "StatusPresenter.h"
 
-#include <QLabel>
+#include "ElidedLabel.h"
+
 #include <QStatusBar>
 #include <QStringList>
 
@@ -18,7 +19,7 @@ StatusPresenter::StatusPresenter(QStatusBar* statusBar)
 {
     if (!m_statusBar)
         return;
-    m_statusText = new QLabel(m_statusBar);
+    m_statusText = new ElidedLabel(m_statusBar);
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_statusBar->addWidget(m_statusText, 1);
@@ -28,13 +29,13 @@ void StatusPresenter::showStatus(const QString& text)
 {
     if (!m_statusText)
         return;
-    m_statusText->setText(text);
+    m_statusText->setFullText(text);
     m_statusBar->setAccessibleDescription(text);
 }
 
 QString StatusPresenter::statusText() const
 {
-    return m_statusText ? m_statusText->text() : QString();
+    return m_statusText ? m_statusText->fullText() : QString();
 }
 
 void StatusPresenter::refreshStarted()

@@ -7,12 +7,13 @@
 #include <QPointer>
 #include <QString>
 
-class QLabel;
+class ElidedLabel;
 class QStatusBar;
 
 // The window's status bar: a refresh running, what it found and how long it
-// took, and what could not be done. Without a status bar (the preferences)
-// it shows nothing and answers an empty text.
+// took, and what could not be done, cut to fit with the whole text as its
+// tooltip. Without a status bar (the preferences) it shows nothing and answers
+// an empty text.
 class StatusPresenter {
     Q_DECLARE_TR_FUNCTIONS(StatusPresenter)
 
@@ -31,6 +32,6 @@ public:
 
 private:
     QPointer<QStatusBar> m_statusBar;
-    QPointer<QLabel> m_statusText;
+    QPointer<ElidedLabel> m_statusText;
     QElapsedTimer m_refreshClock;
 };

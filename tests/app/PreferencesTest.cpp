@@ -3,6 +3,7 @@
 #include "SimulatorHome.h"
 #include "TerminalCatalog.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,7 +49,10 @@ TEST_F(PreferencesTest, TheTerminalChoiceIsStoredUnderItsKey)
     PreferenceViewController preferences(context);
     QComboBox* choice = preferences.terminalChoice();
     ASSERT_NE(choice, nullptr);
-    EXPECT_EQ(choice->currentText(), QStringLiteral("Automatic"));
+    // The automatic choice says which terminal it opens.
+    const QString automatic = Workspace::shared()->automaticTerminalName();
+    EXPECT_EQ(choice->currentText(), automatic.isEmpty() ? QStringLiteral("Automatic (none found)")
+                                                         : QStringLiteral("Automatic (%1)").arg(automatic));
     EXPECT_EQ(choice->count(), TerminalCatalog::installedTerminals().size() + 2);
     EXPECT_EQ(choice->itemData(choice->count() - 1).toString(), QStringLiteral("custom"));
     EXPECT_FALSE(preferences.terminalCommand()->isEnabled());

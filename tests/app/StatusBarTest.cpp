@@ -31,6 +31,9 @@ public:
         RecordingWorkspace::openTerminal(directory);
         return false;
     }
+    QString terminalName() const override { return program; }
+
+    QString program;
 };
 
 }
@@ -89,14 +92,18 @@ TEST_F(StatusBarTest, AFileManagerOrTerminalThatDoesNotStartIsShown)
 {
     startOnPopulatedHome();
     selectRow(QStringLiteral("simTableView"), 0);
-    Workspace::setShared(std::make_shared<RefusingWorkspace>());
+    const auto refusing = std::make_shared<RefusingWorkspace>();
+    Workspace::setShared(refusing);
 
     button(QStringLiteral("deviceFinderButton"))->click();
     EXPECT_EQ(status(), QStringLiteral("No file manager could be started for %1").arg(devicePath(kDeviceA)));
     button(QStringLiteral("deviceTerminalButton"))->click();
-    EXPECT_EQ(status(), QStringLiteral("No terminal could be started in %1").arg(devicePath(kDeviceA)));
+    EXPECT_EQ(status(), QStringLiteral("No terminal was found to open in %1; choose one in Preferences").arg(devicePath(kDeviceA)));
+    refusing->program = QStringLiteral("kitty");
+    button(QStringLiteral("deviceTerminalButton"))->click();
+    EXPECT_EQ(status(), QStringLiteral("The terminal “kitty” could not be started in %1").arg(devicePath(kDeviceA)));
     const QStringList log = home.logMessages();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString& line) {
-        return line.endsWith(QStringLiteral("No terminal opens in ") + devicePath(kDeviceA));
+        return line.endsWith(QStringLiteral("No terminal opens in ") + devicePath(kDeviceA) + QStringLiteral(" (kitty)"));
     })) << log.join(u'\n').toStdString();
 }

@@ -1,5 +1,6 @@
 #include "StatusPresenter.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -48,6 +49,27 @@ TEST(StatusPresenterWithoutStatusBar, ShowsNothing)
     status.refreshStarted();
     status.showStatus(QStringLiteral("anything"));
     EXPECT_EQ(status.statusText(), QString());
+}
+
+TEST(StatusPresenterElision, ACutTextKeepsItsWholeInTheTooltipAndForScreenReaders)
+{
+    QMainWindow window;
+    window.resize(300, 100);
+    StatusPresenter status(window.statusBar());
+    window.show();
+    const QString longText = QStringLiteral("The terminal “kitty” could not be started in ") + QString(200, u'x');
+    status.showStatus(longText);
+    auto* label = window.statusBar()->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(status.statusText(), longText);
+    EXPECT_LT(label->text().size(), longText.size());
+    EXPECT_TRUE(label->text().contains(u'…'));
+    EXPECT_EQ(label->toolTip(), longText);
+    EXPECT_EQ(label->accessibleName(), longText);
+
+    status.showStatus(QStringLiteral("short"));
+    EXPECT_EQ(label->text(), QStringLiteral("short"));
+    EXPECT_EQ(label->toolTip(), QString());
 }
 
 }

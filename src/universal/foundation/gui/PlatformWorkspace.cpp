@@ -65,6 +65,22 @@ bool PlatformWorkspace::openTerminal(const QString& directory)
     return TerminalCatalog::isKnownTerminal(chosen) && WorkspaceDesktop::openNamedTerminal(chosen, directory);
 }
 
+QString PlatformWorkspace::terminalName() const
+{
+    const UserDefaults& store = defaults();
+    const QString chosen = store.stringForKey(kTerminalApplication).value_or(QString());
+    if (chosen.isEmpty())
+        return automaticTerminalName();
+    if (chosen == TerminalCatalog::customChoice())
+        return store.objectForKey(kTerminalCustomCommand).toStringList().value(0);
+    return TerminalCatalog::isKnownTerminal(chosen) ? chosen : QString();
+}
+
+QString PlatformWorkspace::automaticTerminalName() const
+{
+    return WorkspaceDesktop::automaticTerminalName();
+}
+
 bool PlatformWorkspace::copyToClipboard(const QString& text)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -31,6 +31,8 @@ public:
     // The text as plain text; a path keeps its exact bytes there.
     bool copyToClipboard(const QString& text) override;
     bool openURL(const QUrl& url) override;
+    QString terminalName() const override;
+    QString automaticTerminalName() const override;
 
     // The terminal programs of the automatic choice, tried in order:
     // $TERMINAL when set, then the system's choice, then the common emulators.

@@ -18,6 +18,8 @@ public:
     static bool openNamedTerminal(const QString& name, const QString& directory);
     // The terminal of the automatic choice, started in the directory.
     static bool openAutomaticTerminal(const QString& directory);
+    // The program openAutomaticTerminal would start; empty when none is found.
+    static QString automaticTerminalName();
     // What opens the argument where the window system plugin has no desktop
     // services (the offscreen and minimal platforms).
     static bool openWithoutDesktopServices(const QString& openerArgument);

@@ -79,6 +79,15 @@ bool WorkspaceDesktop::openAutomaticTerminal(const QString& directory)
     return false;
 }
 
+QString WorkspaceDesktop::automaticTerminalName()
+{
+    for (const QString& candidate : PlatformWorkspace::terminalCandidates()) {
+        if (!QStandardPaths::findExecutable(candidate).isEmpty())
+            return candidate;
+    }
+    return {};
+}
+
 // xdg-open itself.
 bool WorkspaceDesktop::openWithoutDesktopServices(const QString& openerArgument)
 {

@@ -29,6 +29,11 @@ bool WorkspaceDesktop::openAutomaticTerminal(const QString& directory)
     return openNamedTerminal(QStringLiteral("Terminal"), directory);
 }
 
+QString WorkspaceDesktop::automaticTerminalName()
+{
+    return QStringLiteral("Terminal");
+}
+
 // Qt's handler is the only one.
 bool WorkspaceDesktop::openWithoutDesktopServices(const QString&)
 {

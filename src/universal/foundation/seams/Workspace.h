@@ -23,6 +23,10 @@ public:
     virtual bool openTerminal(const QString& directory) = 0;
     virtual bool copyToClipboard(const QString& text) = 0;
     virtual bool openURL(const QUrl& url) = 0;
+    // The program openTerminal would start now, as people name it; empty when none is found.
+    virtual QString terminalName() const { return {}; }
+    // The program the automatic terminal choice would start; empty when none is found.
+    virtual QString automaticTerminalName() const { return {}; }
 
     // What shared() answers unless a replacement was installed: the platform's
     // workspace. Defined beside it in tw_foundation_gui, which whoever calls
