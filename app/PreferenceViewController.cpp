@@ -36,13 +36,22 @@ void PreferenceViewController::viewDidLoad()
     m_pathLabel = findChild<QLineEdit*>(QStringLiteral("pathLabel"));
     m_foundCheckbox = findChild<QAbstractButton*>(QStringLiteral("foundCheckbox"));
 
-    const std::optional<QString> path = TWDeviceAccess::grantedDirectory();
+    TWDeviceAccess& access = context()->deviceAccess();
+    const bool readable = !access.requiresAccessAuthorization();
     if (m_pathLabel) {
-        m_pathLabel->setText(path.value_or(QStringLiteral("Not setup")));
+        // The directory the devices are read from, or where a grant opened it.
+        m_pathLabel->setText(TWDeviceAccess::grantedDirectory().value_or(access.devicesDirectory()));
         m_pathLabel->setCursorPosition(0);
     }
     if (m_foundCheckbox)
-        m_foundCheckbox->setChecked(!context()->deviceAccess().requiresAccessAuthorization());
+        m_foundCheckbox->setChecked(readable);
+    // Without grants on this platform there is nothing to choose or withdraw: the box only reports.
+    if (!access.asksForGrants()) {
+        if (auto* authorize = findChild<QAbstractButton*>(QStringLiteral("authorizeButton")))
+            authorize->hide();
+        if (m_foundCheckbox)
+            m_foundCheckbox->setEnabled(false);
+    }
     loadDeviceSets();
     loadTerminal();
 }

@@ -2,7 +2,9 @@
 
 #include "ElidedLabel.h"
 
+#include <QAction>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QStringList>
 
 namespace {
@@ -23,12 +25,27 @@ StatusPresenter::StatusPresenter(QStatusBar* statusBar)
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_statusBar->addWidget(m_statusText, 1);
+    m_preferencesButton = new QToolButton(m_statusBar);
+    m_preferencesButton->setObjectName(QStringLiteral("statusPreferencesButton"));
+    m_preferencesButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_preferencesButton->hide();
+    m_statusBar->addPermanentWidget(m_preferencesButton);
+}
+
+void StatusPresenter::setPreferencesAction(QAction* action)
+{
+    if (!m_preferencesButton || !action)
+        return;
+    m_preferencesButton->setDefaultAction(action);
+    m_preferencesButton->setAccessibleName(tr("Open the Preferences"));
+    m_preferencesButton->hide();
 }
 
 void StatusPresenter::showStatus(const QString& text)
 {
     if (!m_statusText)
         return;
+    m_preferencesButton->hide();
     m_statusText->setFullText(text);
     m_statusBar->setAccessibleDescription(text);
 }
@@ -44,11 +61,22 @@ void StatusPresenter::refreshStarted()
     showStatus(tr("Refreshing the simulator devices…"));
 }
 
-void StatusPresenter::showUnreadableDirectory(const QString& directory, bool accessRefused)
+void StatusPresenter::showUnreadableDirectory(const QString& directory, Unreadable reason)
 {
     m_refreshClock.invalidate();
-    showStatus(accessRefused ? tr("Access to the simulator devices directory %1 was not granted").arg(directory)
-                             : tr("The simulator devices directory %1 cannot be read").arg(directory));
+    switch (reason) {
+    case Unreadable::Missing:
+        showStatus(tr("The simulator devices directory %1 does not exist").arg(directory));
+        break;
+    case Unreadable::NotReadable:
+        showStatus(tr("The simulator devices directory %1 cannot be read").arg(directory));
+        break;
+    case Unreadable::NotGranted:
+        showStatus(tr("Access to the simulator devices directory %1 was not granted").arg(directory));
+        break;
+    }
+    if (m_preferencesButton && m_preferencesButton->defaultAction())
+        m_preferencesButton->show();
 }
 
 void StatusPresenter::showScanResult(const TWInventoryCounts& counts)

@@ -96,6 +96,8 @@ void ViewController::viewDidLoad()
     connect(&m_scanResultTimer, &QTimer::timeout, this, &ViewController::showScanResult);
     m_outlets = WindowOutlets::find(this);
     m_status = std::make_unique<StatusPresenter>(m_outlets.statusBar);
+    if (QWidget* frame = window(); frame != this)
+        m_status->setPreferencesAction(frame->findChild<QAction*>(QStringLiteral("actionPreferences")));
     m_folderActions = std::make_unique<FolderActions>(*m_status);
     observeNotifications();
 
@@ -330,7 +332,7 @@ void ViewController::syncData()
 
 void ViewController::getAuthorization()
 {
-    if (m_context && m_context->deviceAccess().requiresAccessAuthorization()) {
+    if (m_context && m_context->deviceAccess().requiresAccessAuthorization() && m_context->deviceAccess().asksForGrants()) {
         const std::optional<QString> directory = m_context->deviceAccess().askForDirectory();
         m_authorizationRefused = !directory;
         TWDeviceAccess::storeGrant(directory);
@@ -353,7 +355,9 @@ void ViewController::showScanResult()
         return;
     const QString directory = m_context->locations().devicesDirectory();
     if (!FileManager::isReadableDirectory(directory)) {
-        m_status->showUnreadableDirectory(directory, m_authorizationRefused);
+        m_status->showUnreadableDirectory(directory, m_authorizationRefused        ? StatusPresenter::Unreadable::NotGranted
+                                                     : !FileManager::fileExists(directory) ? StatusPresenter::Unreadable::Missing
+                                                                                       : StatusPresenter::Unreadable::NotReadable);
         return;
     }
     const std::shared_ptr<TWSimulatorOrganizer>& organizer = m_selection->organizer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SecurityScopedBookmark.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,6 +26,12 @@ public:
 
     const QString& devicesDirectory() const { return m_devicesDirectory; }
 
+    // Whether an unreadable devices directory is asked for with the directory panel: where the
+    // platform has grants (a sandbox) it is, elsewhere a grant could not help and the window says
+    // what is wrong instead. The platform's answer unless set, as the tests of the sandboxed flow do.
+    bool asksForGrants() const { return m_asksForGrants; }
+    void setAsksForGrants(bool asks) { m_asksForGrants = asks; }
+
     // Whether the devices directory is unreadable, so that the user must grant
     // access; the first call also resolves and starts using the stored grant.
     bool requiresAccessAuthorization();
@@ -47,5 +55,6 @@ private:
     void startAccessWithStoredBookmark();
 
     const QString m_devicesDirectory;
+    bool m_asksForGrants = SecurityScopedBookmark::grantsAreNeeded();
     bool m_bookmarkResolved = false;
 };

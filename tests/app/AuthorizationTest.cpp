@@ -21,6 +21,13 @@ protected:
         TestSupport::makeDirectory(chosen);
     }
 
+    // The program as it runs in a sandbox, where a grant can open an unreadable directory.
+    void launchSandboxed()
+    {
+        launch();
+        delegate->context().deviceAccess().setAsksForGrants(true);
+    }
+
     // Makes the devices directory unreadable for this run by taking it away.
     void withoutAccess() { ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively()); }
 
@@ -45,7 +52,7 @@ protected:
 
 TEST_F(AuthorizationTest, ReadableDirectoryNeedsNoPanelAndIsScanned)
 {
-    launch();
+    launchSandboxed();
     showWindow();
 
     EXPECT_TRUE(panels->openPanels.isEmpty());
@@ -57,7 +64,7 @@ TEST_F(AuthorizationTest, ReadableDirectoryNeedsNoPanelAndIsScanned)
 TEST_F(AuthorizationTest, PanelAsksForTheDevicesDirectory)
 {
     withoutAccess();
-    launch();
+    launchSandboxed();
     showWindow();
 
     ASSERT_EQ(panels->openPanels.size(), 1);
@@ -74,7 +81,7 @@ TEST_F(AuthorizationTest, CancelledPanelClearsBothKeysAndStillScans)
 {
     store(chosen, chosen);
     withoutAccess();
-    launch();
+    launchSandboxed();
     showWindow();
 
     EXPECT_EQ(panels->openPanels.size(), 1);
@@ -87,19 +94,19 @@ TEST_F(AuthorizationTest, ChosenDirectoryIsStoredAsBookmarkAndPath)
 {
     withoutAccess();
     panels->answers = {chosen};
-    launch();
+    launchSandboxed();
     showWindow();
 
     EXPECT_EQ(defaults().dataForKey(kSimulatorDeviceDirectorySecureBookmark), SecurityScopedBookmark::bookmarkDataForPath(chosen));
     EXPECT_EQ(defaults().stringForKey(kSimulatorDeviceDirectory), chosen);
 }
 
-TEST_F(AuthorizationTest, PreferencesWithNothingStoredSayNotSetup)
+TEST_F(AuthorizationTest, PreferencesWithNothingStoredShowTheDirectoryThatIsRead)
 {
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
 
-    EXPECT_EQ(preferences->pathLabel()->text(), QStringLiteral("Not setup"));
+    EXPECT_EQ(preferences->pathLabel()->text(), home.devicesPath());
     EXPECT_TRUE(preferences->foundCheckbox()->isChecked());
 }
 
@@ -107,7 +114,7 @@ TEST_F(AuthorizationTest, PreferencesShowTheStoredPathAndMissingAccess)
 {
     store(chosen, QStringLiteral("/Users/ann/Library/Developer/CoreSimulator/Devices"));
     withoutAccess();
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
 
     EXPECT_EQ(preferences->pathLabel()->text(), QStringLiteral("/Users/ann/Library/Developer/CoreSimulator/Devices"));
@@ -117,7 +124,7 @@ TEST_F(AuthorizationTest, PreferencesShowTheStoredPathAndMissingAccess)
 TEST_F(AuthorizationTest, OpeningPreferencesWhileAccessIsMissingShowsThePanelAgain)
 {
     withoutAccess();
-    launch();
+    launchSandboxed();
     showWindow();
     ASSERT_EQ(panels->openPanels.size(), 1);
 
@@ -131,7 +138,7 @@ TEST_F(AuthorizationTest, OpeningPreferencesWhileAccessIsMissingShowsThePanelAga
 TEST_F(AuthorizationTest, ChoosingANewDirectoryInThePreferences)
 {
     store(chosen, QStringLiteral("/old/path"));
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
     preferences->foundCheckbox()->setChecked(false);
     const QString newer = home.home() + QStringLiteral("/Newer");
@@ -152,7 +159,7 @@ TEST_F(AuthorizationTest, ChoosingANewDirectoryInThePreferences)
 TEST_F(AuthorizationTest, CancellingThePreferencesPanelForgetsOnlyTheBookmark)
 {
     store(chosen, chosen);
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
     const int before = scans;
 
@@ -168,7 +175,7 @@ TEST_F(AuthorizationTest, CancellingThePreferencesPanelForgetsOnlyTheBookmark)
 TEST_F(AuthorizationTest, TurningTheCheckBoxOffForgetsTheBookmarkAtOnce)
 {
     store(chosen, chosen);
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
     ASSERT_TRUE(preferences->foundCheckbox()->isChecked());
 
@@ -184,7 +191,7 @@ TEST_F(AuthorizationTest, TurningTheCheckBoxOnForgetsNothing)
 {
     store(chosen, chosen);
     withoutAccess();
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
     ASSERT_FALSE(preferences->foundCheckbox()->isChecked());
 
@@ -196,7 +203,7 @@ TEST_F(AuthorizationTest, TurningTheCheckBoxOnForgetsNothing)
 
 TEST_F(AuthorizationTest, ChooseButtonRunsThePanel)
 {
-    launch();
+    launchSandboxed();
     const auto preferences = openPreferences();
 
     preferences->findChild<QAbstractButton*>(QStringLiteral("authorizeButton"))->click();

@@ -5,6 +5,7 @@
 #include "UserDefaults.h"
 #include "Workspace.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -42,6 +43,16 @@ TEST_F(PreferencesTest, TheDeviceSetsBoxStartsOnAndStoresItsState)
 
     PreferenceViewController reopened(context);
     EXPECT_FALSE(reopened.showAdditionalDeviceSets()->isChecked());
+}
+
+TEST_F(PreferencesTest, WithoutGrantsThereIsNothingToChooseOrWithdraw)
+{
+    ASSERT_FALSE(context.deviceAccess().asksForGrants());
+    PreferenceViewController preferences(context);
+    EXPECT_EQ(preferences.pathLabel()->text(), home.devicesPath());
+    EXPECT_TRUE(preferences.foundCheckbox()->isChecked());
+    EXPECT_FALSE(preferences.foundCheckbox()->isEnabled());
+    EXPECT_TRUE(preferences.findChild<QAbstractButton*>(QStringLiteral("authorizeButton"))->isHidden());
 }
 
 TEST_F(PreferencesTest, TheTerminalChoiceIsStoredUnderItsKey)

@@ -1,8 +1,11 @@
 #include "MainWindowTest.h"
 
+#include "PreferenceViewController.h"
 #include "TWSimulatorDevice.h"
 #include "TestSupport.h"
 #include "Workspace.h"
+
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -66,14 +69,21 @@ TEST_F(StatusBarTest, OneOfEachIsSingular)
     EXPECT_TRUE(status().startsWith(QStringLiteral("1 device · 1 application · 1 package · "))) << status().toStdString();
 }
 
-TEST_F(StatusBarTest, AnUnreadableDevicesDirectoryIsShown)
+TEST_F(StatusBarTest, AMissingDevicesDirectoryIsShownWithThePreferencesOffered)
 {
     ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively());
     panels->answers = {home.devicesPath()};
     launch();
     showWindow();
 
-    EXPECT_EQ(status(), QStringLiteral("The simulator devices directory %1 cannot be read").arg(home.devicesPath()));
+    // No grant could open a directory that is not there: no panel asks for one.
+    EXPECT_TRUE(panels->openPanels.isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("The simulator devices directory %1 does not exist").arg(home.devicesPath()));
+    auto* offer = window->findChild<QToolButton*>(QStringLiteral("statusPreferencesButton"));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    offer->click();
+    EXPECT_NE(delegate->preferenceWindow(), nullptr);
 }
 
 TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
@@ -81,6 +91,8 @@ TEST_F(StatusBarTest, ARefusedAuthorizationIsShown)
     ASSERT_TRUE(QDir(home.devicesPath()).removeRecursively());
     panels->answers = {std::nullopt};
     launch();
+    // As in a sandbox, where a grant can open the directory.
+    delegate->context().deviceAccess().setAsksForGrants(true);
     showWindow();
 
     EXPECT_EQ(panels->openPanels.size(), 1);

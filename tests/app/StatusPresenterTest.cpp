@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QAction>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -35,12 +37,21 @@ TEST_F(StatusPresenterTest, ARefreshTheWindowAskedForShowsItsTimeOnce)
 TEST_F(StatusPresenterTest, AnUnreadableDirectorySaysWhetherAccessWasRefused)
 {
     status.refreshStarted();
-    status.showUnreadableDirectory(QStringLiteral("/d"), false);
+    QAction preferences(QStringLiteral("Preferences…"));
+    status.setPreferencesAction(&preferences);
+    const auto* offer = window.statusBar()->findChild<QToolButton*>(QStringLiteral("statusPreferencesButton"));
+    ASSERT_NE(offer, nullptr);
+    window.show();
+    status.showUnreadableDirectory(QStringLiteral("/d"), StatusPresenter::Unreadable::NotReadable);
     EXPECT_EQ(status.statusText(), QStringLiteral("The simulator devices directory /d cannot be read"));
-    status.showUnreadableDirectory(QStringLiteral("/d"), true);
+    EXPECT_TRUE(offer->isVisible());
+    status.showUnreadableDirectory(QStringLiteral("/d"), StatusPresenter::Unreadable::Missing);
+    EXPECT_EQ(status.statusText(), QStringLiteral("The simulator devices directory /d does not exist"));
+    status.showUnreadableDirectory(QStringLiteral("/d"), StatusPresenter::Unreadable::NotGranted);
     EXPECT_EQ(status.statusText(), QStringLiteral("Access to the simulator devices directory /d was not granted"));
     status.showScanResult({0, 0, 0});
     EXPECT_EQ(status.statusText(), QStringLiteral("0 devices · 0 applications · 0 packages"));
+    EXPECT_FALSE(offer->isVisible());
 }
 
 TEST(StatusPresenterWithoutStatusBar, ShowsNothing)

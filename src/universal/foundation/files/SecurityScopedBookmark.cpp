@@ -26,3 +26,8 @@ bool SecurityScopedBookmark::startAccessing(const QString& path)
 {
     return FileManager::isReadableDirectory(path);
 }
+
+bool SecurityScopedBookmark::grantsAreNeeded()
+{
+    return false;
+}

@@ -20,4 +20,7 @@ public:
     static std::optional<QString> resolveBookmarkData(const QByteArray& data);
     // Starts access to a resolved directory for the rest of the run; false when it cannot be read.
     static bool startAccessing(const QString& path);
+    // Whether a directory the process cannot read may become readable by a grant the user
+    // gives (a sandbox): false on Linux, where only the file system's own rights count.
+    static bool grantsAreNeeded();
 };
