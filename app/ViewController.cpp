@@ -7,6 +7,7 @@
 #include "RowActions.h"
 #include "SelectionChain.h"
 #include "StatusPresenter.h"
+#include "TablePlaceholder.h"
 
 #include "TWAppContext.h"
 #include "TWDataSourceApplications.h"
@@ -21,6 +22,7 @@
 #include "TWSimulatorOrganizer.h"
 
 #include "FileManager.h"
+#include "FileNameCodec.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 
@@ -105,6 +107,7 @@ void ViewController::viewDidLoad()
     m_details = std::make_unique<DetailPresenter>(m_outlets);
     m_rowActions = std::make_unique<RowActions>(*m_selection, *m_folderActions, [this] { applicationRefresh(); });
     configureTables();
+    configurePlaceholders();
     configureFilter();
     configureAppGroups();
     connectButtons();
@@ -180,6 +183,39 @@ void ViewController::configureTables()
     for (QTableView* table : {m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView}) {
         if (table)
             m_rowActions->attach(table);
+    }
+}
+
+void ViewController::configurePlaceholders()
+{
+    const auto matching = [this](const QString& text) { return text.arg(QStringLiteral("“") + filterText() + QStringLiteral("”")); };
+    if (QTableView* table = m_outlets.simTableView) {
+        m_placeholders.push_back(std::make_unique<TablePlaceholder>(table, [this, matching] {
+            if (!filterText().isEmpty())
+                return matching(tr("No device matches %1"));
+            const std::shared_ptr<TWSimulatorOrganizer> shown = organizer();
+            if (!shown || !shown->devices())
+                return QString();
+            return tr("No devices in %1").arg(FileNameCodec::displayText(shown->locations().devicesDirectory()));
+        }));
+    }
+    if (QTableView* table = m_outlets.appTableView) {
+        m_placeholders.push_back(std::make_unique<TablePlaceholder>(table, [this, matching] {
+            const std::shared_ptr<TWSimulatorDevice>& device = dataSourceApplications()->device();
+            if (!device)
+                return tr("Select a device");
+            if (dataSourceApplications()->rowCount() > 0)
+                return matching(tr("No application matches %1"));
+            return tr("No applications on %1").arg(device->deviceName().value_or(device->deviceUID()));
+        }));
+    }
+    if (QTableView* table = m_outlets.downloadTableView) {
+        m_placeholders.push_back(std::make_unique<TablePlaceholder>(table, [this] {
+            const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
+            if (!application)
+                return tr("Select an application");
+            return tr("No downloaded app data for %1").arg(application->displayName().value_or(application->appIdentifier()));
+        }));
     }
 }
 
@@ -327,6 +363,8 @@ void ViewController::syncData()
     m_details->showAppGroups(application, selectedAppGroup());
     m_details->showPackage(selectedDownloadDataContainer());
     m_details->showDataContainer(application ? application->dataContainer() : nullptr);
+    for (const std::unique_ptr<TablePlaceholder>& placeholder : m_placeholders)
+        placeholder->update();
     emit synced();
 }
 

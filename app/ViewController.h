@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DetailPresenter;
 class FolderActions;
@@ -20,6 +21,7 @@ class QTableView;
 class RowActions;
 class SelectionChain;
 class StatusPresenter;
+class TablePlaceholder;
 class TWAppContext;
 class TWDataSourceApplications;
 class TWDataSourceDevices;
@@ -139,6 +141,7 @@ private:
     void observeNotifications();
     void connectButtons();
     void configureTables();
+    void configurePlaceholders();
     void configureFilter();
     void configureAppGroups();
     void nameSplitterHandles();
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<DetailPresenter> m_details;
     std::unique_ptr<RowActions> m_rowActions;
     std::unique_ptr<LayoutMemory> m_layoutMemory;
+    std::vector<std::unique_ptr<TablePlaceholder>> m_placeholders;
     QPointer<HelpViewController> m_helpWindow;
 
     // Whether the splitters show the user's arrangement or the first one was made.

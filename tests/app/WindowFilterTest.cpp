@@ -243,3 +243,33 @@ TEST_F(WindowFilterTest, TabLeavesATableForTheNextWidget)
     EXPECT_EQ(QApplication::focusWidget(), devices);
 }
 
+
+TEST_F(WindowFilterTest, EmptyTablesSayWhy)
+{
+    const auto said = [this](const QString& name) { return table(name)->accessibleDescription(); };
+    EXPECT_EQ(said(QStringLiteral("simTableView")), QString());
+    EXPECT_EQ(said(QStringLiteral("appTableView")), QStringLiteral("Select a device"));
+    EXPECT_EQ(said(QStringLiteral("downloadTableView")), QStringLiteral("Select an application"));
+    const auto* placeholder = window->findChild<QLabel*>(QStringLiteral("appTableViewPlaceholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Select a device"));
+
+    selectRow(QStringLiteral("simTableView"), 2);
+    EXPECT_EQ(said(QStringLiteral("appTableView")), QStringLiteral("No applications on iPhone SE"));
+    selectRow(QStringLiteral("simTableView"), 0);
+    selectRow(QStringLiteral("appTableView"), 1);
+    EXPECT_EQ(said(QStringLiteral("appTableView")), QString());
+    EXPECT_EQ(said(QStringLiteral("downloadTableView")), QStringLiteral("No downloaded app data for Weather"));
+
+    controller()->setFilterText(QStringLiteral("zzzz"));
+    settle();
+    EXPECT_EQ(said(QStringLiteral("simTableView")), QStringLiteral("No device matches “zzzz”"));
+}
+
+TEST_F(WindowFilterTest, TheFilterFieldsClearButtonIsNamed)
+{
+    filterField()->setText(QStringLiteral("x"));
+    const auto* clear = filterField()->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear the filter"));
+}
