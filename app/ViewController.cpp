@@ -177,7 +177,7 @@ void ViewController::configureTables()
     }
     if (QTableView* table = m_outlets.downloadTableView) {
         layOutColumns(table, TWDataSourceDownloads::NameColumn, 120,
-                      {{TWDataSourceDownloads::DateColumn, 160}, {TWDataSourceDownloads::InfoColumn, 130},
+                      {{TWDataSourceDownloads::DateColumn, 180}, {TWDataSourceDownloads::InfoColumn, 130},
                        {TWDataSourceDownloads::VersionColumn, 60}});
     }
     for (QTableView* table : {m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView}) {
@@ -569,8 +569,8 @@ void ViewController::viewDidAppear()
     queue(&ViewController::getAuthorization);
 }
 
-// The first time round the details get the height they ask for where the window has it, the tables
-// the rest; later the user's own arrangement is kept.
+// The first time round the details get the height they ask for where the window has it (more on a
+// large screen), the tables the rest; later the user's own arrangement is kept.
 void ViewController::giveTheDetailsTheirHeight()
 {
     auto* splitter = findChild<QSplitter*>(QStringLiteral("mainSplitter"));
@@ -582,7 +582,8 @@ void ViewController::giveTheDetailsTheirHeight()
     const int tables = splitter->widget(0)->minimumSizeHint().height();
     const QWidget* pane = findChild<QWidget*>(QStringLiteral("detailsPane"));
     const int wanted = pane ? pane->sizeHint().height() : splitter->widget(1)->sizeHint().height();
-    const int details = std::min(wanted, std::max(0, total - tables));
+    // On a large screen the packages' table grows with the rest: the details take two fifths.
+    const int details = std::min(std::max(wanted, total * 2 / 5), std::max(0, total - tables));
     splitter->setSizes({total - details, details});
 }
 
