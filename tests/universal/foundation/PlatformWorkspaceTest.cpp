@@ -83,6 +83,21 @@ TEST_F(DesktopStandIns, TerminalPrefersTheUsersChoice)
     EXPECT_EQ(programs.programsStarted(), QStringList{QStringLiteral("my-terminal")});
 }
 
+TEST_F(DesktopStandIns, TheTerminalNameIsTheProgramOpenTerminalWouldStart)
+{
+    installRecorder(QStringLiteral("xterm"));
+    m_terminal->set("no-such-terminal-program");
+    m_path->set(m_bin.toUtf8());
+    EXPECT_EQ(workspace().terminalName(), QStringLiteral("xterm"));
+    EXPECT_EQ(workspace().automaticTerminalName(), QStringLiteral("xterm"));
+    EXPECT_EQ(workspaceChoosing(QStringLiteral("kitty")).terminalName(), QStringLiteral("kitty"));
+    EXPECT_EQ(workspaceChoosing(QStringLiteral("custom"), {QStringLiteral("my-term"), QStringLiteral("{dir}")}).terminalName(),
+              QStringLiteral("my-term"));
+    EXPECT_EQ(workspaceChoosing(QStringLiteral("/bin/sh")).terminalName(), QString());
+    m_path->set(m_bin.toUtf8() + "/none");
+    EXPECT_EQ(workspaceChoosing(QString()).terminalName(), QString());
+}
+
 TEST_F(DesktopStandIns, TerminalFallsBackToTheCommonEmulators)
 {
     installRecorder(QStringLiteral("xterm"));
