@@ -22,6 +22,10 @@ StatusPresenter::StatusPresenter(QStatusBar* statusBar)
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_statusBar->addWidget(m_statusText, 1);
+    m_coverageText = new QLabel(m_statusBar);
+    m_coverageText->setObjectName(QStringLiteral("watchCoverageText"));
+    m_coverageText->hide();
+    m_statusBar->addPermanentWidget(m_coverageText);
 }
 
 void StatusPresenter::showStatus(const QString& text)
@@ -59,4 +63,17 @@ void StatusPresenter::showScanResult(const TWInventoryCounts& counts)
         parts << QStringLiteral("%1 s").arg(double(m_refreshClock.elapsed()) / 1000.0, 0, 'f', 2);
     m_refreshClock.invalidate();
     showStatus(parts.join(QStringLiteral(" · ")));
+}
+
+void StatusPresenter::showWatchCoverage(std::size_t watched, std::size_t needed)
+{
+    if (!m_coverageText)
+        return;
+    m_coverageText->setText(watched < needed ? tr("Live updates cover %1 of %2 folders").arg(watched).arg(needed) : QString());
+    m_coverageText->setVisible(watched < needed);
+}
+
+QString StatusPresenter::watchCoverageText() const
+{
+    return m_coverageText ? m_coverageText->text() : QString();
 }

@@ -28,9 +28,13 @@ public:
     void showUnreadableDirectory(const QString& directory, bool accessRefused);
     // What the refresh found, with its time when the window asked for it.
     void showScanResult(const TWInventoryCounts& counts);
+    // "Live updates cover N of M folders" while not every folder is watched; nothing when all are.
+    void showWatchCoverage(std::size_t watched, std::size_t needed);
+    QString watchCoverageText() const;
 
 private:
     QPointer<QStatusBar> m_statusBar;
     QPointer<QLabel> m_statusText;
+    QPointer<QLabel> m_coverageText;
     QElapsedTimer m_refreshClock;
 };

@@ -1,7 +1,7 @@
 // tarnwick-inventory: runs an inventory refresh the way the application does
 // (on the "Worker" thread, announced by kNotifyOrganizerListChanged) and
 // prints the result; with --watch it follows the disk as the window does and
-// prints again after every refresh a change caused, until SIGINT or SIGTERM.
+// prints again whenever what it prints changed, until SIGINT or SIGTERM.
 #include "DXLCLLogFile.h"
 #include "Formatter.h"
 #include "InventoryPrinter.h"
@@ -27,22 +27,19 @@ void write(FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
-// Prints one inventory: indented JSON or the text table, or in a stream one compact JSON line each.
-void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+// One inventory as printed: indented JSON or the text table, or in a stream one compact JSON line each.
+QByteArray document(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
 {
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
     const QString basePath = organizer.locations().devicesDirectory();
-    if (!asJson) {
-        write(stdout, InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : ""));
-        return;
-    }
-    const auto toStandardOutput = [](const QByteArray& bytes) {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    };
+    if (!asJson)
+        return InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : "");
+    QByteArray bytes;
     InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
-                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented, toStandardOutput);
-    write(stdout, streaming ? "\n" : "");
+                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented,
+                                [&bytes](const QByteArray& part) { bytes += part; });
+    return bytes + (streaming ? "\n" : "");
 }
 }
 
@@ -86,8 +83,13 @@ int main(int argc, char** argv)
         QObject::connect(termination.get(), &TerminationSignals::received, &application, [] { QCoreApplication::exit(0); });
         organizer->setFollowsDisk(true);
     }
+    // A watch prints a document only when it differs from the one printed last.
+    QByteArray printed;
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        print(*organizer, asJson, watching);
+        QByteArray current = document(*organizer, asJson, watching);
+        if (current != printed)
+            write(stdout, current);
+        printed = std::move(current);
         if (!watching)
             QCoreApplication::exit(0);
     });
