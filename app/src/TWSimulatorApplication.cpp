@@ -113,6 +113,7 @@ TWSimulatorApplication::allDownloadContainers(const std::optional<QString>& down
         if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
             containers[package->appIdentifier()].push_back(std::move(package));
     }
+    containers.indexByName();
     return containers;
 }
 
@@ -240,15 +241,8 @@ void TWSimulatorApplication::noticeDownloadContainers(const DownloadContainerMap
     if (found != containers.constEnd())
         setDownloadContainers(*found);
 
-    // Every package of the folder is in some list, filed under its recorded identifier.
-    m_downloadContainersByName.clear();
-    for (const DataContainerList& packages : containers) {
-        std::copy_if(packages.begin(), packages.end(), std::back_inserter(m_downloadContainersByName),
-                     [&identifier](const auto& package) { return package->containerUID().startsWith(identifier); });
-    }
-    // Listing order is name order.
-    std::sort(m_downloadContainersByName.begin(), m_downloadContainersByName.end(),
-              [](const auto& a, const auto& b) { return a->containerUID() < b->containerUID(); });
+    // The index answers in name order, which is listing order.
+    m_downloadContainersByName = containers.packagesNamedFrom(identifier);
 }
 
 std::optional<TWSimulatorApplication::DataContainerList> TWSimulatorApplication::findDownloadContainers()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TWDownloadPackages.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,7 +31,7 @@ class TWSimulatorDevice;
 class TWSimulatorApplication {
 public:
     using DataContainerList = std::vector<std::shared_ptr<TWSimulatorDataContainer>>;
-    using DownloadContainerMap = QHash<QString, DataContainerList>;
+    using DownloadContainerMap = TWDownloadPackages;
     using AppGroupList = std::vector<std::shared_ptr<const TWSimulatorAppGroup>>;
     using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
 
