@@ -13,8 +13,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,19 +29,36 @@ void write(FILE* stream, const QByteArray& bytes)
     std::fflush(stream);
 }
 
-// One inventory as printed: indented JSON or the text table, or in a stream one compact JSON line each.
-QByteArray document(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+// Hands one inventory, as printed, to the sink piece by piece: indented JSON or the text table, or in a stream
+// one compact JSON line each. The JSON is never held whole.
+void produce(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming,
+             const std::function<void(const QByteArray&)>& sink)
 {
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
     const QString basePath = organizer.locations().devicesDirectory();
-    if (!asJson)
-        return InventoryPrinter::text(basePath, list).toUtf8() + (streaming ? "\n" : "");
-    QByteArray bytes;
-    InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
-                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented,
-                                [&bytes](const QByteArray& part) { bytes += part; });
-    return bytes + (streaming ? "\n" : "");
+    if (asJson)
+        InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
+                                    streaming ? QJsonDocument::Compact : QJsonDocument::Indented, sink);
+    else
+        sink(InventoryPrinter::text(basePath, list).toUtf8());
+    if (streaming)
+        sink("\n");
+}
+
+// The fingerprint of the document produce would print, to tell whether it changed.
+QByteArray fingerprint(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    produce(organizer, asJson, streaming, [&hash](const QByteArray& part) { hash.addData(part); });
+    return hash.result();
+}
+
+void print(const TWSimulatorOrganizer& organizer, bool asJson, bool streaming)
+{
+    produce(organizer, asJson, streaming,
+            [](const QByteArray& part) { std::fwrite(part.constData(), 1, size_t(part.size()), stdout); });
+    std::fflush(stdout);
 }
 }
 
@@ -86,12 +105,15 @@ int main(int argc, char** argv)
     // A watch prints a document only when it differs from the one printed last.
     QByteArray printed;
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
-        QByteArray current = document(*organizer, asJson, watching);
-        if (current != printed)
-            write(stdout, current);
-        printed = std::move(current);
-        if (!watching)
+        if (!watching) {
+            print(*organizer, asJson, watching);
             QCoreApplication::exit(0);
+            return;
+        }
+        QByteArray current = fingerprint(*organizer, asJson, watching);
+        if (current != printed)
+            print(*organizer, asJson, watching);
+        printed = std::move(current);
     });
     organizer->refreshAll();
     return application.exec();

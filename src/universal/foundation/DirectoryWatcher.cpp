@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 DirectoryWatcher::DirectoryWatcher(QObject* parent)
     : QObject(parent)
     , m_backend(DirectoryWatcherBackend::make([this](const Event& event) { report(event); }))
@@ -60,14 +62,14 @@ QStringList DirectoryWatcher::watchDirectories(const QStringList& directories)
     }
 
     // A directory that vanished since it was named is no failure of the watcher.
-    QHash<QString, Stamp> polled;
+    QHash<QString, Polled> polled;
     QStringList unwatchable;
     for (const QString& directory : refused) {
         if (!QFileInfo(directory).isDir())
             continue;
         unwatchable.append(directory);
         const auto known = m_polled.constFind(directory);
-        polled.insert(directory, known != m_polled.constEnd() ? *known : stampOf(directory));
+        polled.insert(directory, known != m_polled.constEnd() ? *known : pollOf(directory));
     }
     m_polled = std::move(polled);
     if (m_polled.isEmpty())
@@ -77,12 +79,16 @@ QStringList DirectoryWatcher::watchDirectories(const QStringList& directories)
     return unwatchable;
 }
 
-DirectoryWatcher::Stamp DirectoryWatcher::stampOf(const QString& directory)
+DirectoryWatcher::Polled DirectoryWatcher::pollOf(const QString& directory)
 {
+    // File times advance in clock ticks, not instants: a second is ample margin.
+    constexpr qint64 kRacyMilliseconds = 1000;
     const QFileInfo info(directory);
     if (!info.exists())
         return {};
-    return {info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch(), true};
+    const Stamp stamp{info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch(), info.size(),
+                      true};
+    return {stamp, QDateTime::currentMSecsSinceEpoch() - std::max(stamp.modified, stamp.changed) < kRacyMilliseconds};
 }
 
 void DirectoryWatcher::report(const Event& event)
@@ -95,11 +101,11 @@ void DirectoryWatcher::poll()
 {
     QStringList changedDirectories;
     for (auto entry = m_polled.begin(); entry != m_polled.end(); ++entry) {
-        const Stamp stamp = stampOf(entry.key());
-        if (stamp == entry.value())
-            continue;
-        entry.value() = stamp;
-        changedDirectories.append(entry.key());
+        const Polled now = pollOf(entry.key());
+        const bool changed = now.stamp != entry.value().stamp || entry.value().racy;
+        entry.value() = now;
+        if (changed)
+            changedDirectories.append(entry.key());
     }
     for (const QString& directory : changedDirectories)
         report({directory, directory, Change::Modified});

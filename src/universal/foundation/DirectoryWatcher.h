@@ -80,17 +80,24 @@ private:
     struct Stamp {
         qint64 modified = 0;
         qint64 changed = 0;
+        qint64 size = 0;
         bool exists = false;
 
         bool operator==(const Stamp& other) const = default;
     };
+    struct Polled {
+        Stamp stamp;
+        // Taken so soon after the directory's last change that a change within the same clock tick
+        // would leave the stamp as it is: the next poll reports the directory once regardless.
+        bool racy = false;
+    };
 
-    static Stamp stampOf(const QString& directory);
+    static Polled pollOf(const QString& directory);
     void report(const Event& event);
     void poll();
 
     std::unique_ptr<DirectoryWatcherBackend> m_backend;
     std::optional<std::size_t> m_watchLimit;
-    QHash<QString, Stamp> m_polled;
+    QHash<QString, Polled> m_polled;
     QTimer m_pollTimer;
 };
