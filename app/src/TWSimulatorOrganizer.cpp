@@ -382,11 +382,14 @@ void TWSimulatorOrganizer::rescanUnits(const QSet<TWRefreshUnit>& units)
     for (const std::shared_ptr<TWSimulatorDevice>& device : *previous)
         bySet[device->deviceSetPath()].insert(device->identifier(), device);
     QSet<QString> readAgain;
+    // The sets whose devices came, went or were read again: they are sorted anew.
+    QSet<QString> regrouped;
     const auto key = [](const QString& setPath, const QString& identifier) { return setPath + u'/' + identifier; };
     const auto readDevice = [&](const TWDeviceSet& deviceSet, const QString& identifier) {
         std::shared_ptr<TWSimulatorDevice> device =
             TWSimulatorDevice::deviceForIdentifier(identifier, deviceSet, next.downloads);
         readAgain.insert(key(deviceSet.path(), identifier));
+        regrouped.insert(deviceSet.path());
         QHash<QString, std::shared_ptr<TWSimulatorDevice>>& devices = bySet[deviceSet.path()];
         const bool wasListed = devices.contains(identifier);
         if (device && !device->isDeleted()) {
@@ -410,6 +413,7 @@ void TWSimulatorOrganizer::rescanUnits(const QSet<TWRefreshUnit>& units)
                 } else {
                     device = devices.erase(device);
                     changed = true;
+                    regrouped.insert(setPath);
                 }
             }
             for (const QString& identifier : identifiers) {
@@ -427,26 +431,34 @@ void TWSimulatorOrganizer::rescanUnits(const QSet<TWRefreshUnit>& units)
         }
     }
 
+    const auto patched = [&](const std::shared_ptr<TWSimulatorDevice>& device) {
+        const QString deviceKey = key(device->deviceSetPath(), device->identifier());
+        if (readAgain.contains(deviceKey))
+            return device;
+        const auto containers = containersByDevice.constFind(deviceKey);
+        std::shared_ptr<TWSimulatorDevice> rescanned =
+            containers != containersByDevice.cend() ? device->withDataContainersRescanned(*containers, next.downloads) : device;
+        if (packagesChanged && rescanned == device)
+            rescanned = device->withDownloads(next.downloads);
+        changed = changed || rescanned != device;
+        return rescanned;
+    };
     for (const TWDeviceSet& deviceSet : next.deviceSets) {
         DeviceList devices;
-        for (std::shared_ptr<TWSimulatorDevice> device : bySet.value(deviceSet.path())) {
-            const QString deviceKey = key(deviceSet.path(), device->identifier());
-            if (!readAgain.contains(deviceKey)) {
-                const auto containers = containersByDevice.constFind(deviceKey);
-                std::shared_ptr<TWSimulatorDevice> rescanned =
-                    containers != containersByDevice.cend() ? device->withDataContainersRescanned(*containers, next.downloads)
-                                                            : device;
-                if (packagesChanged && rescanned == device)
-                    rescanned = device->withDownloads(next.downloads);
-                changed = changed || rescanned != device;
-                device = std::move(rescanned);
+        if (regrouped.contains(deviceSet.path())) {
+            for (const std::shared_ptr<TWSimulatorDevice>& device : bySet.value(deviceSet.path()))
+                devices.push_back(patched(device));
+            // Listing order first, as a scan meets them, so that equal devices keep that order.
+            std::sort(devices.begin(), devices.end(),
+                      [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
+            sortDevices(devices);
+        } else {
+            // The same devices with the same descriptions and applications: the order stays.
+            for (const std::shared_ptr<TWSimulatorDevice>& device : *previous) {
+                if (device->deviceSetPath() == deviceSet.path())
+                    devices.push_back(patched(device));
             }
-            devices.push_back(std::move(device));
         }
-        // Listing order first, as a scan meets them, so that equal devices keep that order.
-        std::sort(devices.begin(), devices.end(),
-                  [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
-        sortDevices(devices);
         next.devices.insert(next.devices.end(), devices.begin(), devices.end());
     }
     if (changed)
