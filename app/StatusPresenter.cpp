@@ -3,6 +3,7 @@
 #include "ElidedLabel.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QStringList>
@@ -30,6 +31,10 @@ StatusPresenter::StatusPresenter(QStatusBar* statusBar)
     m_preferencesButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_preferencesButton->hide();
     m_statusBar->addPermanentWidget(m_preferencesButton);
+    m_coverageText = new QLabel(m_statusBar);
+    m_coverageText->setObjectName(QStringLiteral("watchCoverageText"));
+    m_coverageText->hide();
+    m_statusBar->addPermanentWidget(m_coverageText);
 }
 
 void StatusPresenter::setPreferencesAction(QAction* action)
@@ -88,4 +93,17 @@ void StatusPresenter::showScanResult(const TWInventoryCounts& counts)
         parts << QStringLiteral("%1 s").arg(double(m_refreshClock.elapsed()) / 1000.0, 0, 'f', 2);
     m_refreshClock.invalidate();
     showStatus(parts.join(QStringLiteral(" · ")));
+}
+
+void StatusPresenter::showWatchCoverage(std::size_t watched, std::size_t needed)
+{
+    if (!m_coverageText)
+        return;
+    m_coverageText->setText(watched < needed ? tr("Live updates cover %1 of %2 folders").arg(watched).arg(needed) : QString());
+    m_coverageText->setVisible(watched < needed);
+}
+
+QString StatusPresenter::watchCoverageText() const
+{
+    return m_coverageText ? m_coverageText->text() : QString();
 }

@@ -9,12 +9,13 @@
 
 class ElidedLabel;
 class QAction;
+class QLabel;
 class QStatusBar;
 class QToolButton;
 
 // The window's status bar: a refresh running, what it found and how long it
 // took, and what could not be done, cut to fit with the whole text as its
-// tooltip. Without a status bar (the preferences) it shows nothing and answers
+// tooltip; beside it how much of the disk live updates cover. Without a status bar (the preferences) it shows nothing and answers
 // an empty text.
 class StatusPresenter {
     Q_DECLARE_TR_FUNCTIONS(StatusPresenter)
@@ -34,10 +35,14 @@ public:
     void setPreferencesAction(QAction* action);
     // What the refresh found, with its time when the window asked for it.
     void showScanResult(const TWInventoryCounts& counts);
+    // "Live updates cover N of M folders" while not every folder is watched; nothing when all are.
+    void showWatchCoverage(std::size_t watched, std::size_t needed);
+    QString watchCoverageText() const;
 
 private:
     QPointer<QStatusBar> m_statusBar;
     QPointer<ElidedLabel> m_statusText;
     QPointer<QToolButton> m_preferencesButton;
+    QPointer<QLabel> m_coverageText;
     QElapsedTimer m_refreshClock;
 };

@@ -131,6 +131,10 @@ void ViewController::observeNotifications()
 {
     NotificationCenter* center = NotificationCenter::defaultCenter();
     center->addObserver(this, kNotifyOrganizerListChanged, [this](const QVariant&) { organizerChanged(); });
+    center->addObserver(this, kNotifyWatchCoverageChanged, [this](const QVariant&) {
+        if (const std::shared_ptr<TWSimulatorOrganizer> shown = m_context ? m_context->organizer() : nullptr)
+            m_status->showWatchCoverage(shown->watchedDirectoryCount(), shown->neededDirectoryCount());
+    });
     center->addObserver(this, kNotifyDeviceChanged, [this](const QVariant&) { deviceChanged(); });
     center->addObserver(this, kNotifyApplicationChanged, [this](const QVariant&) { applicationChanged(); });
     center->addObserver(this, NotifyDownloadChanged, [this](const QVariant&) { downloadChanged(); });

@@ -4,14 +4,17 @@
 // Downloads, against the single-thread I/O floors of the same refresh measured
 // in the same run (Downloads read once per device, and once per refresh), and
 // the whole `tarnwick-inventory --json` process against the same floor. Then a
-// growth table (25 and 100 devices; 200 and 1,000 packages) and the latency of
-// the live refresh, from a change in Downloads to the published list (median
-// of 20). `--home DIR` scans an existing home instead of generating one (the
+// growth table (25 and 100 devices; 200 and 1,000 packages: the refresh and the
+// whole tool against the floor, wall and CPU time, and the tool's peak memory
+// measured from a fresh process of this benchmark), the latency of the live
+// refresh from a package moved into Downloads to the published list (median
+// of 20), and what following the disk costs (LiveRefreshCosts). `--home DIR` scans an existing home instead of generating one (the
 // growth table is then left out); the other arguments go to Google Benchmark.
 
 #include "BenchmarkHome.h"
 #include "BenchmarkSamples.h"
 #include "InventoryIoFloor.h"
+#include "LiveRefreshCosts.h"
 #include "NotificationCenter.h"
 #include "QueuedCallThread.h"
 #include "TWDeviceSet.h"
@@ -23,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -64,10 +68,16 @@ double peakResidentMiB(int who)
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-// The peak resident memory of one `tarnwick-inventory --json` run, as the kernel accounts it for that child.
-// The count starts from this process's own peak (Linux carries it across the spawn), so it is taken while this
-// process is still small.
-std::optional<double> toolPeakResidentMiB()
+// One `tarnwick-inventory --json` run as the kernel accounts it for that child: wall and CPU time, and the peak
+// resident memory. The peak starts from this process's own (Linux carries it across the spawn), so a peak is only
+// the tool's while this process is still small.
+struct ToolRun {
+    double wallMilliseconds = 0;
+    double cpuMilliseconds = 0;
+    double peakResidentMiB = 0;
+};
+
+std::optional<ToolRun> runToolOnce()
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -76,6 +86,8 @@ std::optional<double> toolPeakResidentMiB()
     std::string json = "--json";
     char* arguments[] = {path.data(), json.data(), nullptr};
     pid_t child = 0;
+    QElapsedTimer timer;
+    timer.start();
     const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
@@ -84,7 +96,35 @@ std::optional<double> toolPeakResidentMiB()
     struct rusage usage {};
     if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return double(usage.ru_maxrss) / 1024.0;
+    const auto milliseconds = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    return ToolRun{double(timer.nsecsElapsed()) / 1e6, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
+                   double(usage.ru_maxrss) / 1024.0};
+}
+
+std::optional<double> toolPeakResidentMiB()
+{
+    const std::optional<ToolRun> run = runToolOnce();
+    return run ? std::optional<double>(run->peakResidentMiB) : std::nullopt;
+}
+
+// The tool's peak on the current home, measured from a fresh, small process of this benchmark.
+std::optional<double> toolPeakFromFreshProcess(const QString& home)
+{
+    QProcess fresh;
+    fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--tool-peak"), home});
+    if (!fresh.waitForFinished(-1) || fresh.exitCode() != 0)
+        return std::nullopt;
+    bool valid = false;
+    const double peak = fresh.readAllStandardOutput().trimmed().toDouble(&valid);
+    return valid ? std::optional<double>(peak) : std::nullopt;
+}
+
+double threadCpuMilliseconds()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double medianOf(std::vector<double> values)
@@ -180,15 +220,18 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, d
                 toolResident.value_or(0), peakResidentMiB(RUSAGE_SELF), residentBefore);
 }
 
-// Refresh against the once-per-refresh floor on homes of other sizes.
+// Refresh and the whole tool against the once-per-refresh floor on homes of other sizes.
 void printGrowthTable(const QString& originalHome)
 {
     struct Size {
         int devices;
         int packages;
     };
-    std::printf("\nGrowth (%d applications per device, medians of %d)\n", kApplications, kGrowthRuns);
-    std::printf("%8s %9s %12s %12s %7s\n", "devices", "packages", "floor ms", "refresh ms", "ratio");
+    std::printf("\nGrowth (%d applications per device, medians of %d; tool = whole tarnwick-inventory --json process, "
+                "goals: tool CPU at most 3 x the floor's, tool wall at most 1.0 x, peak under 64 MiB)\n",
+                kApplications, kGrowthRuns);
+    std::printf("%8s %9s %10s %11s %11s %7s %10s %9s %10s %7s %9s\n", "devices", "packages", "floor ms", "floor cpu",
+                "refresh ms", "ratio", "tool ms", "wall x", "tool cpu", "cpu x", "peak MiB");
     for (const Size size : {Size{25, 200}, Size{100, 200}, Size{25, 1000}, Size{100, 1000}}) {
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("home"));
@@ -202,16 +245,34 @@ void printGrowthTable(const QString& originalHome)
         // One untimed pass of each warms the caches as the benchmarks' repetitions do.
         floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
         organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
-        const double floorTime =
-            medianMilliseconds(kGrowthRuns, [&] { floor.run(InventoryIoFloor::Downloads::OncePerRefresh); });
+        runToolOnce();
+        std::vector<double> floorCpu;
+        const double floorTime = medianMilliseconds(kGrowthRuns, [&] {
+            const double start = threadCpuMilliseconds();
+            floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
+            floorCpu.push_back(threadCpuMilliseconds() - start);
+        });
         const double scanTime =
             medianMilliseconds(kGrowthRuns, [&] { organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent); });
-        std::printf("%8d %9d %12.2f %12.2f %7.2f\n", size.devices, size.packages, floorTime, scanTime, scanTime / floorTime);
+        std::vector<double> toolWall;
+        std::vector<double> toolCpu;
+        for (int run = 0; run < kGrowthRuns; ++run) {
+            if (const std::optional<ToolRun> tool = runToolOnce()) {
+                toolWall.push_back(tool->wallMilliseconds);
+                toolCpu.push_back(tool->cpuMilliseconds);
+            }
+        }
+        const double floorCpuTime = medianOf(floorCpu);
+        const double toolTime = medianOf(toolWall);
+        const double toolCpuTime = medianOf(toolCpu);
+        std::printf("%8d %9d %10.2f %11.2f %11.2f %7.2f %10.2f %9.2f %10.2f %7.2f %9.1f\n", size.devices, size.packages,
+                    floorTime, floorCpuTime, scanTime, scanTime / floorTime, toolTime, toolTime / floorTime, toolCpuTime,
+                    toolCpuTime / floorCpuTime, toolPeakFromFreshProcess(path).value_or(0));
     }
     BenchmarkHome::useHome(originalHome);
 }
 
-// From a new entry in Downloads to the organizer's published list, with the organizer following the disk.
+// From a package moved into Downloads to the organizer's published list, with the organizer following the disk.
 void printLiveRefreshLatency(const QString& home)
 {
     QueuedCallThread worker(QStringLiteral("Worker"));
@@ -234,33 +295,55 @@ void printLiveRefreshLatency(const QString& home)
         return;
     }
     const QString downloads = home + QStringLiteral("/Downloads");
+    const QString staging = home + QStringLiteral("/latency-staging");
+    const auto packageName = [](int run) { return QStringLiteral("com.example.latency %1.xcappdata").arg(run); };
+    for (int run = 0; run < kLatencyRuns; ++run) {
+        const QString package = staging + u'/' + packageName(run);
+        QDir().mkpath(package + QStringLiteral("/AppData/Documents"));
+        QFile info(package + QStringLiteral("/AppDataInfo.plist"));
+        if (info.open(QIODevice::WriteOnly))
+            info.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>CFBundleIdentifier</key><string>com.example.latency</string></dict></plist>\n");
+    }
+    // Let the first list's folders be named and watched before timing.
+    const QDeadlineTimer settle(std::chrono::seconds(2));
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     std::vector<double> latencies;
     for (int run = 0; run < kLatencyRuns; ++run) {
         const int seen = notifications;
         QElapsedTimer timer;
         timer.start();
-        QDir().mkdir(downloads + QStringLiteral("/latency-") + QString::number(run));
+        QDir().rename(staging + u'/' + packageName(run), downloads + u'/' + packageName(run));
         if (!waitForNotification(seen))
             break;
         latencies.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     for (int run = 0; run < kLatencyRuns; ++run)
-        QDir().rmdir(downloads + QStringLiteral("/latency-") + QString::number(run));
+        QDir(downloads + u'/' + packageName(run)).removeRecursively();
+    QDir(staging).removeRecursively();
     organizer->setFollowsDisk(false);
     if (latencies.size() != std::size_t(kLatencyRuns)) {
         std::printf("Live refresh: only %zu of %d changes reached the published list\n", latencies.size(), kLatencyRuns);
         return;
     }
     const auto [fastest, slowest] = std::minmax_element(latencies.begin(), latencies.end());
-    std::printf("\nLive refresh latency, change in Downloads to published list: median %.1f ms of %d (min %.1f, max %.1f; "
-                "includes the %d ms quiet spell)\n",
-                medianOf(latencies), kLatencyRuns, *fastest, *slowest, 300);
+    std::printf("\nLive refresh latency, package moved into Downloads to published list: median %.1f ms of %d (min %.1f, "
+                "max %.1f; goal at most 150 ms)\n",
+                medianOf(latencies), kLatencyRuns, *fastest, *slowest);
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    // "--tool-peak DIR": only the tool's peak memory on that home, from this small process.
+    if (argc == 3 && std::string(argv[1]) == "--tool-peak") {
+        BenchmarkHome::useHome(QString::fromLocal8Bit(argv[2]));
+        const std::optional<double> peak = toolPeakResidentMiB();
+        std::printf("%.1f\n", peak.value_or(0));
+        return peak ? 0 : 1;
+    }
     BenchmarkHome home(argc, argv);
     if (!home.isValid()) {
         std::fprintf(stderr, "bench-inventory-scan: cannot create a temporary directory\n");
@@ -288,6 +371,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printSummary(reporter, home, residentBefore, toolResident);
     printLiveRefreshLatency(home.path());
+    LiveRefreshCosts::printDownloadInProgress(home.path());
+    LiveRefreshCosts::printDocumentsWriter();
+    LiveRefreshCosts::printOneDeviceChanged();
+    LiveRefreshCosts::printIdle();
     if (home.isGenerated())
         printGrowthTable(home.path());
     return 0;

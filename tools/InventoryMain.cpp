@@ -1,7 +1,7 @@
 // tarnwick-inventory: runs an inventory refresh the way the application does
 // (on the "Worker" thread, announced by kNotifyOrganizerListChanged) and
 // prints the result; with --watch it follows the disk as the window does and
-// prints again after every refresh a change caused, until SIGINT or SIGTERM.
+// prints again whenever what it prints changed, until SIGINT or SIGTERM.
 #include "DXLCLLogFile.h"
 #include "Formatter.h"
 #include "InventoryOptions.h"
@@ -16,7 +16,9 @@
 #include "TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,23 +29,38 @@ void complain(const QString& message)
     StdioFile::writeToStandardError(Formatter::format("tarnwick-inventory: %@\n", message).toUtf8());
 }
 
-// Prints one inventory: indented JSON or the text table, or in a stream one compact JSON line each.
-void print(StandardOutput& output, const TWSimulatorOrganizer& organizer, const InventoryOptions& options)
+// Hands one inventory, as printed, to the sink piece by piece: indented JSON or the text table, or in a stream
+// one compact JSON line each. The JSON is never held whole.
+void produce(const TWSimulatorOrganizer& organizer, const InventoryOptions& options,
+             const std::function<void(const QByteArray&)>& sink)
 {
     const bool streaming = options.watch();
     const auto devices = organizer.devices();
     const TWSimulatorOrganizer::DeviceList list = devices ? *devices : TWSimulatorOrganizer::DeviceList();
     const QString basePath = organizer.locations().devicesDirectory();
-    if (!options.json()) {
+    if (options.json()) {
+        InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
+                                    streaming ? QJsonDocument::Compact : QJsonDocument::Indented, sink);
+    } else {
         const std::optional<qsizetype> width =
             options.wide() ? std::nullopt : std::optional<qsizetype>(TerminalWidth::ofStandardOutput());
-        output.write(InventoryPrinter::text(basePath, list, width).toUtf8() + (streaming ? "\n" : ""));
-        return;
+        sink(InventoryPrinter::text(basePath, list, width).toUtf8());
     }
-    InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
-                                streaming ? QJsonDocument::Compact : QJsonDocument::Indented,
-                                [&output](const QByteArray& bytes) { output.write(bytes); });
-    output.write(streaming ? "\n" : "");
+    if (streaming)
+        sink("\n");
+}
+
+// The fingerprint of the document produce would print, to tell whether it changed.
+QByteArray fingerprint(const TWSimulatorOrganizer& organizer, const InventoryOptions& options)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    produce(organizer, options, [&hash](const QByteArray& part) { hash.addData(part); });
+    return hash.result();
+}
+
+void print(StandardOutput& output, const TWSimulatorOrganizer& organizer, const InventoryOptions& options)
+{
+    produce(organizer, options, [&output](const QByteArray& part) { output.write(part); });
 }
 
 // --help and --version print and end; a refused command line explains itself on standard error.
@@ -98,7 +115,15 @@ int main(int argc, char** argv)
         QObject::connect(termination.get(), &TerminationSignals::received, &application, [] { QCoreApplication::exit(0); });
         organizer->setFollowsDisk(true);
     }
+    // A watch prints a document only when it differs from the one printed last.
+    QByteArray printed;
     NotificationCenter::defaultCenter()->addObserver(&application, kNotifyOrganizerListChanged, [&](const QVariant&) {
+        if (watching) {
+            QByteArray current = fingerprint(*organizer, options);
+            if (current == printed)
+                return;
+            printed = std::move(current);
+        }
         print(output, *organizer, options);
         if (output.failed()) {
             complain(Formatter::format("cannot write the inventory: %@", output.failure()));

@@ -1,5 +1,7 @@
 #include "TWDocumentsSurveys.h"
 
+#include "TWContainerMetadata.h"
+
 #include <QDir>
 
 TWDocumentsSurvey TWDocumentsSurveys::surveyOfFolder(const QString& path)
@@ -12,4 +14,22 @@ TWDocumentsSurvey TWDocumentsSurveys::surveyOfFolder(const QString& path)
     const TWDocumentsSurvey survey = TWDocumentsSurvey::ofFolder(path);
     m_surveys.insert(key, survey);
     return survey;
+}
+
+std::optional<QString> TWDocumentsSurveys::identifierOfContainer(const QString& directory)
+{
+    const QString key = QDir::cleanPath(directory);
+    const auto found = m_identifiers.constFind(key);
+    if (found != m_identifiers.constEnd())
+        return *found;
+    std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory);
+    m_identifiers.insert(key, identifier);
+    return identifier;
+}
+
+void TWDocumentsSurveys::forgetContainer(const QString& directory)
+{
+    const QString key = QDir::cleanPath(directory);
+    m_identifiers.remove(key);
+    m_surveys.remove(key + QStringLiteral("/Documents"));
 }

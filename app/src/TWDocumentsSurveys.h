@@ -6,18 +6,28 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
-// The Documents surveys of one container map: each folder is walked at most
-// once, however many launch-services entries name its container (a padded map
-// would otherwise walk one large folder thousands of times). Lives for one
-// lookup only, so nothing is kept across refreshes.
+// The readings of one device's data containers: each Documents folder's
+// survey and each container's metadata identifier, read at most once each
+// (a padded map would otherwise walk one large folder thousands of times).
+// A device keeps the readings of its scan, so that a change in one container
+// rereads only that container: forgetContainer drops what a change there can
+// have altered.
 class TWDocumentsSurveys {
 public:
     // The survey of the folder, walked on the first request for it.
     TWDocumentsSurvey surveyOfFolder(const QString& path);
+    // The identifier the container directory's metadata names, read on the first request for it.
+    std::optional<QString> identifierOfContainer(const QString& directory);
+    // Drops the readings of that container directory and its Documents folder.
+    void forgetContainer(const QString& directory);
     // How many folders were walked.
     std::size_t count() const { return std::size_t(m_surveys.size()); }
+    // The Documents folders walked, in no order.
+    QList<QString> folders() const { return m_surveys.keys(); }
 
 private:
     QHash<QString, TWDocumentsSurvey> m_surveys;
+    QHash<QString, std::optional<QString>> m_identifiers;
 };

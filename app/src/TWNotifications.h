@@ -7,6 +7,8 @@
 
 // The organizer replaced its device list (no object).
 inline const QString kNotifyOrganizerListChanged = QStringLiteral("kNotifyOrganizerListChanged");
+// How many of the directories the inventory needs watched are watched changed (no object).
+inline const QString kNotifyWatchCoverageChanged = QStringLiteral("kNotifyWatchCoverageChanged");
 // The device table's selection changed (no object).
 inline const QString kNotifyDeviceChanged = QStringLiteral("kNotifyDeviceChanged");
 // The application table's selection changed (no object).

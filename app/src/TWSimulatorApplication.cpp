@@ -49,11 +49,11 @@ const QImage& missingImage()
     return image;
 }
 
-bool isPackageName(const QString& name)
-{
-    return name.endsWith(QStringLiteral("xcappdata"));
 }
 
+bool TWSimulatorApplication::isPackageName(const QString& name)
+{
+    return name.endsWith(QStringLiteral("xcappdata"));
 }
 
 TWSimulatorApplication::TWSimulatorApplication(const std::shared_ptr<TWSimulatorDevice>& device, QString bundleUID)
@@ -70,6 +70,17 @@ std::shared_ptr<TWSimulatorApplication> TWSimulatorApplication::applicationFor(
     auto application = std::make_shared<TWSimulatorApplication>(device, bundleUID);
     application->readBundle();
     return application;
+}
+
+std::shared_ptr<TWSimulatorApplication>
+TWSimulatorApplication::copyForDevice(const std::shared_ptr<TWSimulatorDevice>& device) const
+{
+    auto copy = std::make_shared<TWSimulatorApplication>(device, m_bundleUID);
+    copy->m_info = m_info;
+    copy->m_bundleDirectory = m_bundleDirectory;
+    copy->m_icon = m_icon;
+    copy->m_appGroupIdentifiers = m_appGroupIdentifiers;
+    return copy;
 }
 
 void TWSimulatorApplication::readBundle()
@@ -101,6 +112,7 @@ TWSimulatorApplication::allDownloadContainers(const std::optional<QString>& down
         if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
             containers[package->appIdentifier()].push_back(std::move(package));
     }
+    containers.indexByName();
     return containers;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TWDownloadPackages.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,7 +31,7 @@ class TWSimulatorDevice;
 class TWSimulatorApplication {
 public:
     using DataContainerList = std::vector<std::shared_ptr<TWSimulatorDataContainer>>;
-    using DownloadContainerMap = QHash<QString, DataContainerList>;
+    using DownloadContainerMap = TWDownloadPackages;
     using AppGroupList = std::vector<std::shared_ptr<const TWSimulatorAppGroup>>;
     using AppGroupMap = QHash<QString, std::shared_ptr<const TWSimulatorAppGroup>>;
 
@@ -42,8 +44,14 @@ public:
     // Application identifier → the packages in the Downloads folder whose description records it,
     // in listing order; empty without a folder.
     static DownloadContainerMap allDownloadContainers(const std::optional<QString>& downloads);
+    // Whether an entry of the Downloads folder is read as a package.
+    static bool isPackageName(const QString& name);
 
     TWSimulatorApplication(const std::shared_ptr<TWSimulatorDevice>& device, QString bundleUID);
+
+    // This application's bundle as read (description, icon, entitled groups) in that device, not yet
+    // tied to its containers, groups or packages; nothing is read from disk.
+    std::shared_ptr<TWSimulatorApplication> copyForDevice(const std::shared_ptr<TWSimulatorDevice>& device) const;
 
     // The device the application is installed in; null once nothing holds that device any more.
     std::shared_ptr<TWSimulatorDevice> device() const { return m_device.lock(); }

@@ -68,7 +68,7 @@ std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerFor
                                                                                          TWDocumentsSurveys& surveys)
 {
     const QString directory = Formatter::format("%@/%@", basePath, name);
-    const std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory);
+    const std::optional<QString> identifier = surveys.identifierOfContainer(directory);
     if (!identifier)
         return nullptr;
     const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/Documents", directory));

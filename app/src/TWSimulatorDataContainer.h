@@ -64,6 +64,9 @@ public:
     // The total size as "1.5 Kb": units b, Kb, Mb, Gb of 1024, one decimal.
     QString formatTotalFileSize() const;
 
+    // The same application, folder, counts, size, date, version and source.
+    bool operator==(const TWSimulatorDataContainer& other) const = default;
+
 private:
     QString m_appIdentifier;
     QString m_containerUID;

@@ -168,6 +168,8 @@ bool TWSimulatorDevice::findApps(const TWSimulatorApplication::DownloadContainer
         return false;
     m_info = std::move(*info);
     m_name = TWPropertyListValue::stringForKey(m_info, QStringLiteral("name"));
+    if (isDeleted())
+        return true;
 
     const QString bundlePath = applicationBundlePath();
     const QStringList bundleContainers = FileManager::contentsOfDirectory(bundlePath);
@@ -177,22 +179,87 @@ bool TWSimulatorDevice::findApps(const TWSimulatorApplication::DownloadContainer
         return true;
     }
 
-    const DataContainerMap dataContainers = appsDataContainers();
-    const AppGroupMap appGroups = appGroupContainers();
+    TWDocumentsSurveys surveys;
+    m_dataContainers = appsDataContainers(surveys);
+    m_surveys = std::move(surveys);
+    m_appGroups = appGroupContainers();
     ApplicationList applications;
     applications.reserve(bundleContainers.size());
-    for (const QString& bundleUID : bundleContainers) {
-        std::shared_ptr<TWSimulatorApplication> application = TWSimulatorApplication::applicationFor(self, bundleUID);
-        application->noticeDataContainer(dataContainers.value(application->appIdentifier()));
+    for (const QString& bundleUID : bundleContainers)
+        applications.push_back(TWSimulatorApplication::applicationFor(self, bundleUID));
+    attachApplications(std::move(applications), downloads);
+    return true;
+}
+
+void TWSimulatorDevice::attachApplications(ApplicationList applications,
+                                           const TWSimulatorApplication::DownloadContainerMap& downloads)
+{
+    for (const std::shared_ptr<TWSimulatorApplication>& application : applications) {
+        application->noticeDataContainer(m_dataContainers.value(application->appIdentifier()));
         application->noticeDownloadContainers(downloads);
-        application->noticeAppGroups(appGroups);
-        applications.push_back(std::move(application));
+        application->noticeAppGroups(m_appGroups);
     }
     std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
         return a->compareToApplication(*b) < 0;
     });
     m_applications = std::move(applications);
-    return true;
+}
+
+bool TWSimulatorDevice::isDeleted() const
+{
+    const QVariant deleted = m_info.value(QStringLiteral("isDeleted"));
+    return deleted.typeId() == QMetaType::Bool && deleted.toBool();
+}
+
+std::shared_ptr<TWSimulatorDevice>
+TWSimulatorDevice::withDataContainersRescanned(const QSet<QString>& containers,
+                                               const TWSimulatorApplication::DownloadContainerMap& downloads)
+{
+    // Without applications a scan reads no container.
+    if (!m_applications)
+        return shared_from_this();
+    TWDocumentsSurveys surveys = m_surveys;
+    const QString dataPath = applicationDataContainerPath();
+    for (const QString& container : containers)
+        surveys.forgetContainer(Formatter::format("%@/%@", dataPath, container));
+    DataContainerMap rescanned = appsDataContainers(surveys);
+    bool changed = rescanned.size() != m_dataContainers.size();
+    for (auto entry = rescanned.begin(); entry != rescanned.end(); ++entry) {
+        const std::shared_ptr<TWSimulatorDataContainer> previous = m_dataContainers.value(entry.key());
+        if (previous && *previous == *entry.value())
+            entry.value() = previous;
+        else
+            changed = true;
+    }
+    if (!changed)
+        return shared_from_this();
+    return assembled(std::move(rescanned), std::move(surveys), downloads);
+}
+
+std::shared_ptr<TWSimulatorDevice>
+TWSimulatorDevice::withDownloads(const TWSimulatorApplication::DownloadContainerMap& downloads) const
+{
+    return assembled(m_dataContainers, m_surveys, downloads);
+}
+
+std::shared_ptr<TWSimulatorDevice> TWSimulatorDevice::assembled(DataContainerMap containers, TWDocumentsSurveys surveys,
+                                                                const TWSimulatorApplication::DownloadContainerMap& downloads) const
+{
+    auto device = std::make_shared<TWSimulatorDevice>(m_identifier, m_deviceSet);
+    device->m_info = m_info;
+    device->m_name = m_name;
+    device->m_directoriesToWatch = m_directoriesToWatch;
+    device->m_dataContainers = std::move(containers);
+    device->m_appGroups = m_appGroups;
+    device->m_surveys = std::move(surveys);
+    if (m_applications) {
+        ApplicationList applications;
+        applications.reserve(m_applications->size());
+        for (const std::shared_ptr<TWSimulatorApplication>& application : *m_applications)
+            applications.push_back(application->copyForDevice(device));
+        device->attachApplications(std::move(applications), downloads);
+    }
+    return device;
 }
 
 void TWSimulatorDevice::noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed)

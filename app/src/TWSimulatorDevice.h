@@ -2,10 +2,12 @@
 
 #include "TWDeviceSet.h"
 #include "TWRuntime.h"
+#include "TWDocumentsSurveys.h"
 #include "TWSimulatorApplication.h"
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class TWDocumentsSurveys;
 class TWSimulatorAppGroup;
 class TWSimulatorDataContainer;
 
@@ -93,10 +94,27 @@ public:
                                        BootedDevices booted = BootedDevices::InPlace) const;
     std::size_t countOfApplications() const;
 
+    // Whether the description says the simulator is deleting the device ("isDeleted" true).
+    bool isDeleted() const;
+
     // Reads the description and scans the applications, their data containers
     // and downloaded packages (from the Downloads snapshot of the refresh);
-    // false when the description cannot be read.
+    // false when the description cannot be read. A deleted device's
+    // applications are not scanned.
     bool findApps(const TWSimulatorApplication::DownloadContainerMap& downloads);
+
+    // The device as a fresh scan would read it after changes in these
+    // containers of its data-container folder (directory names; the
+    // folder's listing is read again too): only they are read, the rest is
+    // taken from this scan. This device itself when nothing shown changed.
+    std::shared_ptr<TWSimulatorDevice> withDataContainersRescanned(const QSet<QString>& containers,
+                                                                   const TWSimulatorApplication::DownloadContainerMap& downloads);
+    // The device with these Downloads packages instead of its own; nothing else is read.
+    std::shared_ptr<TWSimulatorDevice> withDownloads(const TWSimulatorApplication::DownloadContainerMap& downloads) const;
+    // The data containers and app-group containers the scan tied, and the Documents folders it surveyed.
+    const DataContainerMap& scannedDataContainers() const { return m_dataContainers; }
+    const AppGroupMap& scannedAppGroups() const { return m_appGroups; }
+    QStringList surveyedFolders() const { return m_surveys.folders(); }
     // The directories whose changes can change this device as scanned: its own,
     // and its bundle and data-container folders when they existed at the scan.
     const QStringList& directoriesToWatch() const { return m_directoriesToWatch; }
@@ -121,6 +139,11 @@ public:
 private:
     // The device directory, and the bundle and data-container folders that exist.
     void noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed);
+    // Ties the applications to this device's containers, groups and those packages, in list order.
+    void attachApplications(ApplicationList applications, const TWSimulatorApplication::DownloadContainerMap& downloads);
+    // A new device with this description and copies of these applications, tied to those readings.
+    std::shared_ptr<TWSimulatorDevice> assembled(DataContainerMap containers, TWDocumentsSurveys surveys,
+                                                 const TWSimulatorApplication::DownloadContainerMap& downloads) const;
 
     QString m_identifier;
     TWDeviceSet m_deviceSet;
@@ -128,4 +151,7 @@ private:
     std::optional<ApplicationList> m_applications;
     QVariantMap m_info;
     QStringList m_directoriesToWatch;
+    DataContainerMap m_dataContainers;
+    AppGroupMap m_appGroups;
+    TWDocumentsSurveys m_surveys;
 };

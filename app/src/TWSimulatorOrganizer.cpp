@@ -3,12 +3,15 @@
 #include "DXLCLLogFile.h"
 #include "DXTaskRunner.h"
 #include "FileManager.h"
+#include "Formatter.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "QueuedCallThread.h"
 #include "TWLiveRefresh.h"
 #include "TWNotifications.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorApplication.h"
+#include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 #include "UserDefaults.h"
 
@@ -35,6 +38,48 @@ void appendDirectoriesToWatch(const TWSimulatorOrganizer::DeviceList& devices, Q
 {
     for (const auto& device : devices)
         directories += device->directoriesToWatch();
+}
+
+// Drops the devices the simulator is deleting, naming each in the log.
+void dropDeletedDevices(TWSimulatorOrganizer::DeviceList& devices)
+{
+    std::erase_if(devices, [](const std::shared_ptr<TWSimulatorDevice>& device) {
+        if (!device->isDeleted())
+            return false;
+        DXLogInfo("Refresh Skip Deleted Device %@ %@", device->deviceName().value_or(QStringLiteral("-")), device->path());
+        return true;
+    });
+}
+
+// The folders between a device directory and its containers, below the device directory.
+const QStringList kFoldersAboveContainers = {
+    QStringLiteral("data"),
+    QStringLiteral("data/Containers"),
+    QStringLiteral("data/Containers/Bundle"),
+    QStringLiteral("data/Containers/Bundle/Application"),
+    QStringLiteral("data/Containers/Data"),
+    QStringLiteral("data/Containers/Data/Application"),
+    QStringLiteral("data/Containers/Shared"),
+    QStringLiteral("data/Containers/Shared/AppGroup"),
+    QStringLiteral("data/Library"),
+    QStringLiteral("data/Library/MobileInstallation"),
+};
+
+bool samePackages(const TWSimulatorApplication::DownloadContainerMap& a,
+                  const TWSimulatorApplication::DownloadContainerMap& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto entry = a.cbegin(); entry != a.cend(); ++entry) {
+        const auto other = b.constFind(entry.key());
+        if (other == b.cend() || other->size() != entry->size())
+            return false;
+        for (std::size_t index = 0; index < entry->size(); ++index) {
+            if (!(*(*entry)[index] == *(*other)[index]))
+                return false;
+        }
+    }
+    return true;
 }
 
 }
@@ -123,10 +168,12 @@ TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
             if (entries[index].set == set && read[index])
                 devices.push_back(read[index]);
         }
+        dropDeletedDevices(devices);
         sortDevices(devices, booted);
         appendDirectoriesToWatch(devices, result.directoriesToWatch);
         result.devices.insert(result.devices.end(), devices.begin(), devices.end());
     }
+    result.downloads = downloads;
     return result;
 }
 
@@ -152,24 +199,80 @@ void TWSimulatorOrganizer::getSimXCRun()
                 TWSimulatorDevice::deviceForIdentifier(match.captured(2), mainSet, downloads))
             result.devices.push_back(std::move(device));
     }
+    dropDeletedDevices(result.devices);
     appendDirectoriesToWatch(result.devices, result.directoriesToWatch);
+    result.downloads = downloads;
     publish(std::move(result));
 }
 
 void TWSimulatorOrganizer::publish(Scan scan)
 {
+    QStringList directories = m_followsDisk ? directoriesToFollow(scan) : std::move(scan.directoriesToWatch);
+    bool directoriesChanged = false;
     {
         std::lock_guard locker(m_lock);
         m_publishedDeviceSets = std::move(scan.deviceSets);
-        m_publishedDirectories = std::move(scan.directoriesToWatch);
+        m_publishedDownloads = std::move(scan.downloads);
+        directoriesChanged = directories != m_publishedDirectories;
+        if (directoriesChanged)
+            m_publishedDirectories = std::move(directories);
     }
     setDevices(std::make_shared<const DeviceList>(std::move(scan.devices)));
-    MainThread::perform([organizer = weak_from_this()] {
+    MainThread::perform([organizer = weak_from_this(), directoriesChanged] {
         if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock()) {
-            self->watchPublishedDirectories();
+            if (directoriesChanged)
+                self->watchPublishedDirectories();
             self->notifyChange();
         }
     });
+}
+
+QStringList TWSimulatorOrganizer::directoriesToFollow(const Scan& scan)
+{
+    QStringList first;
+    for (const TWDeviceSet& deviceSet : scan.deviceSets)
+        first.append(deviceSet.path());
+    if (const std::optional<QString>& downloads = m_locations.downloads(); downloads && FileManager::fileExists(*downloads))
+        first.append(*downloads);
+    QStringList second;
+    QStringList third;
+    for (const TWSimulatorApplication::DataContainerList& packages : scan.downloads) {
+        for (const auto& package : packages) {
+            const QString& appData = package->containerDirectory();
+            second << appData.section(u'/', 0, -2) << appData << appData + QStringLiteral("/Documents");
+        }
+    }
+    std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories> known;
+    for (const std::shared_ptr<TWSimulatorDevice>& device : scan.devices) {
+        const auto found = m_deviceDirectories.find(device);
+        DeviceDirectories directories;
+        if (found != m_deviceDirectories.end()) {
+            directories = found->second;
+        } else {
+            const QString path = device->path();
+            directories.device.append(path);
+            for (const QString& folder : kFoldersAboveContainers) {
+                if (const QString directory = Formatter::format("%@/%@", path, folder); FileManager::fileExists(directory))
+                    directories.device.append(directory);
+            }
+            const QString bundles = device->applicationBundlePath();
+            for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
+                directories.bundles.append(Formatter::format("%@/%@", bundles, application->bundleUID()));
+                if (application->bundleDirectory())
+                    directories.bundles.append(application->bundlePath());
+            }
+            for (const auto& group : device->scannedAppGroups())
+                directories.bundles.append(group->directory());
+            for (const QString& documents : device->surveyedFolders())
+                directories.containers << documents.section(u'/', 0, -2) << documents;
+        }
+        first += directories.device;
+        second += directories.bundles;
+        third += directories.containers;
+        known.emplace(device, std::move(directories));
+    }
+    m_deviceDirectories = std::move(known);
+    return first + second + third;
 }
 
 void TWSimulatorOrganizer::notifyChange()
@@ -181,16 +284,190 @@ void TWSimulatorOrganizer::setFollowsDisk(bool follows)
 {
     if (follows == followsDisk())
         return;
+    m_followsDisk = follows;
     if (!follows) {
         m_liveRefresh.reset();
         return;
     }
-    m_liveRefresh = std::make_unique<TWLiveRefresh>([organizer = weak_from_this()] {
-        if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock())
-            self->refreshAll();
+    const auto unitOfChange = [organizer = weak_from_this()](const DirectoryWatcher::Event& event) {
+        const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock();
+        if (!self)
+            return std::optional<TWRefreshUnit>();
+        return TWRefreshUnit::forChange(event, self->publishedDeviceSets(), self->m_locations.downloads());
+    };
+    const auto rescan = [organizer = weak_from_this()](const QSet<TWRefreshUnit>& units) {
+        const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock();
+        if (!self || !self->m_worker)
+            return;
+        self->m_worker->perform([organizer, units] {
+            if (const std::shared_ptr<TWSimulatorOrganizer> worker = organizer.lock())
+                worker->rescanUnits(units);
+        });
+    };
+    m_liveRefresh = std::make_unique<TWLiveRefresh>(unitOfChange, rescan);
+    QObject::connect(m_liveRefresh.get(), &TWLiveRefresh::coverageChanged, m_liveRefresh.get(), [] {
+        NotificationCenter::defaultCenter()->postNotificationName(kNotifyWatchCoverageChanged);
     });
     m_liveRefresh->watcher().setWatchLimit(m_watchLimit);
     watchPublishedDirectories();
+    if (!m_worker)
+        return;
+    // The list published so far named only its main folders: the worker names them all.
+    m_worker->perform([organizer = weak_from_this()] {
+        const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock();
+        const std::shared_ptr<const DeviceList> list = self ? self->devices() : nullptr;
+        if (!list)
+            return;
+        Scan published;
+        published.devices = *list;
+        {
+            std::lock_guard locker(self->m_lock);
+            published.deviceSets = self->m_publishedDeviceSets;
+            published.downloads = self->m_publishedDownloads;
+        }
+        QStringList directories = self->directoriesToFollow(published);
+        {
+            std::lock_guard locker(self->m_lock);
+            self->m_publishedDirectories = std::move(directories);
+        }
+        MainThread::perform([organizer] {
+            if (const std::shared_ptr<TWSimulatorOrganizer> main = organizer.lock())
+                main->watchPublishedDirectories();
+        });
+    });
+}
+
+std::size_t TWSimulatorOrganizer::watchedDirectoryCount() const
+{
+    return m_liveRefresh ? m_liveRefresh->watchedCount() : 0;
+}
+
+std::size_t TWSimulatorOrganizer::neededDirectoryCount() const
+{
+    return m_liveRefresh ? m_liveRefresh->neededCount() : 0;
+}
+
+void TWSimulatorOrganizer::finishRescan()
+{
+    MainThread::perform([organizer = weak_from_this()] {
+        if (const std::shared_ptr<TWSimulatorOrganizer> self = organizer.lock(); self && self->m_liveRefresh)
+            self->m_liveRefresh->rescanDone();
+    });
+}
+
+void TWSimulatorOrganizer::rescanUnits(const QSet<TWRefreshUnit>& units)
+{
+    const std::shared_ptr<const DeviceList> previous = devices();
+    if (!previous || units.contains(TWRefreshUnit::everything())) {
+        getSim();
+        finishRescan();
+        return;
+    }
+    Scan next;
+    next.deviceSets = publishedDeviceSets();
+    {
+        std::lock_guard locker(m_lock);
+        next.downloads = m_publishedDownloads;
+    }
+    bool packagesChanged = false;
+    if (units.contains(TWRefreshUnit{TWRefreshUnit::Kind::Packages, {}, {}, {}})) {
+        TWSimulatorApplication::DownloadContainerMap downloads =
+            TWSimulatorApplication::allDownloadContainers(m_locations.downloads());
+        if (!samePackages(downloads, next.downloads)) {
+            next.downloads = std::move(downloads);
+            packagesChanged = true;
+        }
+    }
+    bool changed = packagesChanged;
+
+    // The devices by set and directory name; those read in this pass are not patched again.
+    QHash<QString, QHash<QString, std::shared_ptr<TWSimulatorDevice>>> bySet;
+    for (const std::shared_ptr<TWSimulatorDevice>& device : *previous)
+        bySet[device->deviceSetPath()].insert(device->identifier(), device);
+    QSet<QString> readAgain;
+    // The sets whose devices came, went or were read again: they are sorted anew.
+    QSet<QString> regrouped;
+    const auto key = [](const QString& setPath, const QString& identifier) { return setPath + u'/' + identifier; };
+    const auto readDevice = [&](const TWDeviceSet& deviceSet, const QString& identifier) {
+        std::shared_ptr<TWSimulatorDevice> device =
+            TWSimulatorDevice::deviceForIdentifier(identifier, deviceSet, next.downloads);
+        readAgain.insert(key(deviceSet.path(), identifier));
+        regrouped.insert(deviceSet.path());
+        QHash<QString, std::shared_ptr<TWSimulatorDevice>>& devices = bySet[deviceSet.path()];
+        const bool wasListed = devices.contains(identifier);
+        if (device && !device->isDeleted()) {
+            devices.insert(identifier, std::move(device));
+            changed = true;
+        } else if (wasListed) {
+            devices.remove(identifier);
+            changed = true;
+        }
+    };
+    QHash<QString, QSet<QString>> containersByDevice;
+    for (const TWDeviceSet& deviceSet : next.deviceSets) {
+        const QString& setPath = deviceSet.path();
+        if (units.contains(TWRefreshUnit{TWRefreshUnit::Kind::Listing, setPath, {}, {}})) {
+            const QStringList identifiers = FileManager::contentsOfDirectory(setPath);
+            const QSet<QString> listed(identifiers.begin(), identifiers.end());
+            QHash<QString, std::shared_ptr<TWSimulatorDevice>>& devices = bySet[setPath];
+            for (auto device = devices.begin(); device != devices.end();) {
+                if (listed.contains(device.key())) {
+                    ++device;
+                } else {
+                    device = devices.erase(device);
+                    changed = true;
+                    regrouped.insert(setPath);
+                }
+            }
+            for (const QString& identifier : identifiers) {
+                if (!devices.contains(identifier))
+                    readDevice(deviceSet, identifier);
+            }
+        }
+        for (const TWRefreshUnit& unit : units) {
+            if (unit.setPath != setPath || readAgain.contains(key(setPath, unit.device)))
+                continue;
+            if (unit.kind == TWRefreshUnit::Kind::Device)
+                readDevice(deviceSet, unit.device);
+            else if (unit.kind == TWRefreshUnit::Kind::DataContainer)
+                containersByDevice[key(setPath, unit.device)].insert(unit.container);
+        }
+    }
+
+    const auto patched = [&](const std::shared_ptr<TWSimulatorDevice>& device) {
+        const QString deviceKey = key(device->deviceSetPath(), device->identifier());
+        if (readAgain.contains(deviceKey))
+            return device;
+        const auto containers = containersByDevice.constFind(deviceKey);
+        std::shared_ptr<TWSimulatorDevice> rescanned =
+            containers != containersByDevice.cend() ? device->withDataContainersRescanned(*containers, next.downloads) : device;
+        if (packagesChanged && rescanned == device)
+            rescanned = device->withDownloads(next.downloads);
+        changed = changed || rescanned != device;
+        return rescanned;
+    };
+    for (const TWDeviceSet& deviceSet : next.deviceSets) {
+        DeviceList devices;
+        if (regrouped.contains(deviceSet.path())) {
+            for (const std::shared_ptr<TWSimulatorDevice>& device : bySet.value(deviceSet.path()))
+                devices.push_back(patched(device));
+            // Listing order first, as a scan meets them, so that equal devices keep that order.
+            std::sort(devices.begin(), devices.end(),
+                      [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
+            sortDevices(devices, listsBootedDevicesFirst() ? TWSimulatorDevice::BootedDevices::First
+                                                           : TWSimulatorDevice::BootedDevices::InPlace);
+        } else {
+            // The same devices with the same descriptions and applications: the order stays.
+            for (const std::shared_ptr<TWSimulatorDevice>& device : *previous) {
+                if (device->deviceSetPath() == deviceSet.path())
+                    devices.push_back(patched(device));
+            }
+        }
+        next.devices.insert(next.devices.end(), devices.begin(), devices.end());
+    }
+    if (changed)
+        publish(std::move(next));
+    finishRescan();
 }
 
 QStringList TWSimulatorOrganizer::watchedDirectories() const
@@ -201,8 +478,10 @@ QStringList TWSimulatorOrganizer::watchedDirectories() const
 void TWSimulatorOrganizer::setWatchLimit(std::optional<std::size_t> limit)
 {
     m_watchLimit = limit;
-    if (m_liveRefresh)
+    if (m_liveRefresh) {
         m_liveRefresh->watcher().setWatchLimit(limit);
+        watchPublishedDirectories();
+    }
 }
 
 void TWSimulatorOrganizer::watchPublishedDirectories()

@@ -2,15 +2,20 @@
 
 #include "TWDeviceSet.h"
 #include "TWLocations.h"
+#include "TWRefreshUnit.h"
+#include "TWSimulatorApplication.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QueuedCallThread;
@@ -31,8 +36,12 @@ class TWSimulatorDevice;
 // step, and then kNotifyOrganizerListChanged is posted on the main thread.
 // Readers on any thread get either the old or the new list, and a list they
 // took stays valid while they hold it. When it follows the disk, the
-// directories of each published list are watched and their changes, gathered
-// into bursts, ask for a refresh as the refresh command does. The organizer
+// directories of each published list are watched; each change is mapped to
+// the smallest unit it can have altered (TWRefreshUnit), and only those
+// units are read again: the next list shares every device, application and
+// container that did not change with the one before, and nothing is
+// published when nothing shown changed. A device the simulator is deleting
+// ("isDeleted") is never listed. The organizer
 // lives in a std::shared_ptr (a queued scan keeps only a weak reference and
 // is dropped when the organizer is gone).
 class TWSimulatorOrganizer : public std::enable_shared_from_this<TWSimulatorOrganizer> {
@@ -48,6 +57,8 @@ public:
         QList<TWDeviceSet> deviceSets;
         // The set directories, Downloads, and each device's directories.
         QStringList directoriesToWatch;
+        // The Downloads packages the devices were given.
+        TWSimulatorApplication::DownloadContainerMap downloads;
     };
 
     // The locations' device sets: the main set first ("devices"), then "previews" and "tests".
@@ -70,6 +81,9 @@ public:
     void notifyChange();
     // The listing of getSim without publishing it; Serial reads one device after the other.
     Scan scan(ScanMode mode) const;
+    // Reads again only these units of the published list, and publishes the result when anything
+    // shown changed; a list as getSim would read it now. Worker thread.
+    void rescanUnits(const QSet<TWRefreshUnit>& units);
 
     // Whether changes on disk ask for refreshes by themselves. Main thread.
     void setFollowsDisk(bool follows);
@@ -78,6 +92,10 @@ public:
     QStringList watchedDirectories() const;
     // At most that many directories are watched, as if the system's limit were that low. Main thread.
     void setWatchLimit(std::optional<std::size_t> limit);
+    // How many of the directories the published list needs watched are watched through notifications
+    // (the rest is polled), and how many it needs; kNotifyWatchCoverageChanged tells a change. Main thread.
+    std::size_t watchedDirectoryCount() const;
+    std::size_t neededDirectoryCount() const;
 
     // Whether the user defaults ask for booted devices first (kBootedDevicesFirst).
     static bool listsBootedDevicesFirst();
@@ -106,6 +124,10 @@ private:
     // Replaces the list and asks the main thread to watch its directories and announce it.
     void publish(Scan scan);
     void watchPublishedDirectories();
+    // The directories whose changes can alter what the list shows, those a user sees change most first.
+    QStringList directoriesToFollow(const Scan& scan);
+    // Tells the live refresh on the main thread that its batch is done.
+    void finishRescan();
 
     QueuedCallThread* const m_worker;
     const TWLocations m_locations;
@@ -115,6 +137,17 @@ private:
     std::shared_ptr<const DeviceList> m_devices;
     QList<TWDeviceSet> m_publishedDeviceSets;
     QStringList m_publishedDirectories;
+    TWSimulatorApplication::DownloadContainerMap m_publishedDownloads;
+    std::atomic<bool> m_followsDisk = false;
+    // What a device's directories are to the user: its own and the folders above its containers,
+    // then its bundles and app groups, then its data containers.
+    struct DeviceDirectories {
+        QStringList device;
+        QStringList bundles;
+        QStringList containers;
+    };
+    // Worker only: each listed device's directories to follow, computed once per device object.
+    std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories> m_deviceDirectories;
     QString m_xcrunPath = QStringLiteral("/usr/bin/xcrun");
 
     // Main thread only.

@@ -74,3 +74,28 @@ TEST_F(WindowLiveRefreshTest, AnInstallADroppedPackageAndAnEraseReachTheTables)
     EXPECT_EQ(field(QStringLiteral("appName"))->text(), QStringLiteral("None"));
     EXPECT_GT(scans, scansBefore);
 }
+
+TEST_F(WindowLiveRefreshTest, TheStatusBarSaysHowManyFoldersLiveUpdatesCover)
+{
+    const auto coverage = [&] { return window->findChild<QLabel*>(QStringLiteral("watchCoverageText")); };
+    ASSERT_TRUE(coverage());
+    EXPECT_TRUE(coverage()->isHidden());
+    const std::size_t needed = delegate->organizer()->neededDirectoryCount();
+    ASSERT_GT(needed, 3u);
+
+    delegate->organizer()->setWatchLimit(3);
+    const QString expected = QStringLiteral("Live updates cover 3 of %1 folders").arg(needed);
+    EXPECT_TRUE(windowShows([&] { return coverage()->text() == expected && !coverage()->isHidden(); }))
+        << coverage()->text().toStdString() << " / " << expected.toStdString();
+
+    // Beyond the budget a folder is polled: a new application there still reaches the table.
+    const QString bundle = staging(QStringLiteral("BUNDLE-MAPS-A"));
+    SimulatorHome::writePropertyList(bundle + QStringLiteral("/Maps.app/Info.plist"),
+                                     SimulatorHome::appInfo(QStringLiteral("com.example.maps"), QStringLiteral("Maps")),
+                                     SimulatorHome::Format::Binary);
+    ASSERT_TRUE(QDir().rename(bundle, home.bundleContainerPath(kDeviceA, QStringLiteral("BUNDLE-MAPS-A"))));
+    EXPECT_TRUE(windowShows([&] { return rows(QStringLiteral("appTableView")) == 3; }));
+
+    delegate->organizer()->setWatchLimit(std::nullopt);
+    EXPECT_TRUE(windowShows([&] { return coverage()->isHidden(); }));
+}

@@ -287,6 +287,33 @@ TEST_F(InventoryToolTest, WatchPrintsOneLineAfterEachChangeUntilTerminated)
     EXPECT_EQ(watch.process().exitCode(), 0);
 }
 
+TEST_F(InventoryToolTest, WatchPrintsOnlyWhenThePrintedDocumentChanged)
+{
+    writeSampleHome();
+    WatchingInventory watch({QStringLiteral("--watch"), QStringLiteral("--json")});
+    const QJsonObject first = watch.documentWhere([](const QJsonObject&) { return true; });
+    ASSERT_FALSE(first.isEmpty());
+
+    // A browser's download in progress, and a description written again as it was: nothing printed changes.
+    for (int round = 0; round < 5; ++round)
+        TestSupport::writeFile(home.downloadsPath() + QStringLiteral("/movie.mp4.part"), QByteArray(round + 1, 'x'));
+    home.addDevice(QStringLiteral("DEV-NEW"),
+                   SimulatorHome::deviceInfo(QStringLiteral("iPhone 6s"), QStringLiteral("UID-NEW"),
+                                             QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    // Then a change that is printed, so that the tool is known to have caught up.
+    home.addPackage(QStringLiteral("com.example.app second.xcappdata"),
+                    SimulatorHome::packageInfo(QStringLiteral("com.example.app")), {{QStringLiteral("b"), "1"}});
+    const QJsonObject second = watch.documentWhere([](const QJsonObject& document) {
+        for (const QJsonValue& application : applicationsOfFirstDevice(document)) {
+            if (application.toObject().value(QStringLiteral("downloads")).toArray().size() == 2)
+                return true;
+        }
+        return false;
+    });
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_EQ(watch.documents(), 2);
+}
+
 TEST_F(InventoryToolTest, WatchEndsCleanlyOnInterrupt)
 {
     WatchingInventory watch({QStringLiteral("--watch")});

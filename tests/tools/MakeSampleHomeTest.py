@@ -28,6 +28,17 @@ XCENT = "archived-expanded-entitlements.xcent"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
+def listed_devices(directory):
+    """The device folders with a description, but for the one the simulator is deleting."""
+    return [e for e in os.listdir(directory) if os.path.isfile(os.path.join(directory, e, "device.plist"))
+            and not load(os.path.join(directory, e, "device.plist")).get("isDeleted", False)]
+
+
+def deleted_devices(directory):
+    return [e for e in os.listdir(directory) if os.path.isfile(os.path.join(directory, e, "device.plist"))
+            and load(os.path.join(directory, e, "device.plist")).get("isDeleted", False)]
+
+
 def generate(home, *args):
     return subprocess.run([sys.executable, GENERATOR, home, *args],
                           capture_output=True, text=True)
@@ -109,9 +120,11 @@ class MakeSampleHomeTest(unittest.TestCase):
 
         devices_dir = os.path.join(self.home, DEVICES)
         entries = os.listdir(devices_dir)
-        devices = [e for e in entries if os.path.isfile(os.path.join(devices_dir, e, "device.plist"))]
+        devices = listed_devices(devices_dir)
         self.assertEqual(len(devices), 3)
-        self.assertEqual(len(entries), 5)  # plus device_set.plist and a folder without description
+        self.assertEqual(len(deleted_devices(devices_dir)), 1)
+        # plus device_set.plist, a folder without description and the device being deleted
+        self.assertEqual(len(entries), 6)
 
         junk_bundles = 0
         modern_devices = 0
@@ -212,7 +225,7 @@ class MakeSampleHomeTest(unittest.TestCase):
 
     def test_empty_sizes_and_refused_targets(self):
         self.assertEqual(generate(self.home, "--devices", "0", "--apps", "0", "--packages", "0").returncode, 0)
-        self.assertEqual(len(os.listdir(os.path.join(self.home, DEVICES))), 2)
+        self.assertEqual(len(os.listdir(os.path.join(self.home, DEVICES))), 3)
         refused = generate(self.home)
         self.assertEqual(refused.returncode, 1)
         self.assertIn("not an empty directory", refused.stderr)
@@ -266,7 +279,7 @@ class MakeSampleHomeTest(unittest.TestCase):
         states = {}
         for device_set in (DEVICES, PREVIEWS, TEST_DEVICES):
             directory = os.path.join(self.home, device_set)
-            devices = [e for e in os.listdir(directory) if os.path.isfile(os.path.join(directory, e, "device.plist"))]
+            devices = listed_devices(directory)
             self.assertEqual(len(devices), 3 if device_set == DEVICES else 2, device_set)
             for udid in devices:
                 info = load(os.path.join(directory, udid, "device.plist"))

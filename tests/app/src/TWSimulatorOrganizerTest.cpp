@@ -5,9 +5,11 @@
 #include "SimulatorHome.h"
 #include "TWAppGlobal.h"
 #include "TWDeviceSet.h"
+#include "TWSimulatorAppGroup.h"
 #include "TWSimulatorDataContainer.h"
 #include "UserDefaults.h"
 #include "TWNotifications.h"
+#include "TWRefreshUnit.h"
 #include "TWSimulatorApplication.h"
 #include "TWSimulatorDevice.h"
 #include "QueuedCallThread.h"
@@ -20,6 +22,8 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -553,8 +557,309 @@ TEST_F(TWSimulatorOrganizerLive, WithoutRoomForWatchesOneWarningAndRefreshOnRequ
     refresh();
     EXPECT_TRUE(organizer()->deviceForUID(QStringLiteral("UID-C")));
     // Only informational lines carry the " - " separator that logMessages cuts at, so look for the text itself.
-    const QStringList warnings = home.logMessages().filter(QStringLiteral("WARN Cannot watch 4 of 6 directories"));
+    const QStringList warnings = home.logMessages().filter(QStringLiteral("WARN Cannot watch 14 of 16 directories"));
     EXPECT_EQ(warnings.size(), 1) << home.logMessages().join(u'\n').toStdString();
+}
+
+// What a user sees of a list, but for the watched directories.
+QStringList describeDevices(const TWSimulatorOrganizer::DeviceList& devices, const QList<TWDeviceSet>& deviceSets)
+{
+    TWSimulatorOrganizer::Scan scan;
+    scan.devices = devices;
+    scan.deviceSets = deviceSets;
+    QStringList lines = describe(scan);
+    for (const auto& device : devices) {
+        lines.append(device->deviceName().value_or(QStringLiteral("-")) + u'|' + device->stateName().value_or(QStringLiteral("-")));
+        for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
+            QStringList groups;
+            for (const auto& group : application->appGroups())
+                groups.append(group->directory());
+            lines.append(QStringLiteral("  groups ") + groups.join(u','));
+        }
+    }
+    return lines;
+}
+
+// A live organizer on a home with two devices, each with two applications, their data and a group.
+class TWSimulatorOrganizerChanges : public TWSimulatorOrganizerLive {
+protected:
+    void SetUp() override
+    {
+        TWSimulatorOrganizerLive::SetUp();
+        for (const QString& device : {QStringLiteral("A"), QStringLiteral("B")}) {
+            addDevice(device, QStringLiteral("iPhone ") + device, kRuntime93);
+            for (const QString& app : {QStringLiteral("one"), QStringLiteral("two")}) {
+                const QString identifier = QStringLiteral("com.example.") + app;
+                const QString bundle = home.addApplication(device, QStringLiteral("BUNDLE-") + app,
+                                                           SimulatorHome::appInfo(identifier, app));
+                SimulatorHome::writePropertyList(bundle + QStringLiteral("/archived-expanded-entitlements.xcent"),
+                                                 SimulatorHome::entitlements({QStringLiteral("group.") + identifier}),
+                                                 SimulatorHome::Format::Xml);
+                home.addDataContainer(device, QStringLiteral("DATA-") + app,
+                                      {{QStringLiteral(".simneedle.") + identifier, ""}, {QStringLiteral("notes.txt"), "n"}});
+                home.addAppGroup(device, QStringLiteral("GROUP-") + app, QStringLiteral("group.") + identifier);
+            }
+        }
+        home.addPackage(QStringLiteral("com.example.one 2016.xcappdata"),
+                        SimulatorHome::packageInfo(QStringLiteral("com.example.one")), {{QStringLiteral("a.txt"), "a"}});
+        refresh();
+        ASSERT_EQ(organizer()->count(), 2u);
+        // The watches are set on the main thread once the worker named every folder.
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return organizer()->watchedDirectories().contains(documents(QStringLiteral("A"), QStringLiteral("one")));
+        }));
+    }
+
+    QString documents(const QString& device, const QString& app) const
+    {
+        return home.dataContainerPath(device, QStringLiteral("DATA-") + app) + QStringLiteral("/Documents");
+    }
+
+    std::shared_ptr<TWSimulatorApplication> application(const QString& device, const QString& app) const
+    {
+        return organizer()->applicationForIdentifier(QStringLiteral("com.example.") + app, QStringLiteral("UID-") + device);
+    }
+
+    // The published list shows what a fresh scan of the disk finds.
+    bool listIsFresh() const
+    {
+        const auto list = organizer()->devices();
+        const auto fresh = std::make_shared<TWSimulatorOrganizer>(nullptr, home.locations())
+                               ->scan(TWSimulatorOrganizer::ScanMode::Serial);
+        return list && describeDevices(*list, organizer()->publishedDeviceSets()) == describeDevices(fresh.devices, fresh.deviceSets);
+    }
+
+    // Writes the file when its folder is a folder; a storm may have replaced or removed it.
+    static void writeIfPossible(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+
+    static void rewriteInPlace(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate)) << path.toStdString();
+        file.write(bytes);
+    }
+};
+
+TEST_F(TWSimulatorOrganizerChanges, EveryChangeAUserSeesReachesTheList)
+{
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        std::function<bool()> shows;
+    };
+    const QString deviceA = home.devicesPath() + QStringLiteral("/A");
+    const std::vector<Case> cases = {
+        {"fifty files added to Documents",
+         [&] {
+             for (int index = 0; index < 50; ++index)
+                 TestSupport::writeFile(documents(QStringLiteral("A"), QStringLiteral("one")) + QStringLiteral("/f%1").arg(index), "x");
+         },
+         [&] { return application(QStringLiteral("A"), QStringLiteral("one"))->dataContainer()->fileCount() == 52; }},
+        {"a Documents file rewritten in place",
+         [&] { rewriteInPlace(documents(QStringLiteral("A"), QStringLiteral("two")) + QStringLiteral("/notes.txt"), "longer notes"); },
+         [&] { return application(QStringLiteral("A"), QStringLiteral("two"))->dataContainer()->totalFileSize() == 12; }},
+        {"device.plist rewritten in place",
+         [&] {
+             const QByteArray bytes = *PropertyListWriter::data(
+                 SimulatorHome::deviceInfo(QStringLiteral("Renamed"), QStringLiteral("UID-A"), kRuntime93),
+                 PropertyListWriter::Format::Binary);
+             rewriteInPlace(deviceA + QStringLiteral("/device.plist"), bytes);
+         },
+         [&] {
+             const auto device = organizer()->deviceForUID(QStringLiteral("UID-A"));
+             return device && device->deviceName() == QStringLiteral("Renamed");
+         }},
+        {"Info.plist replaced inside the bundle",
+         [&] {
+             const QString info = home.bundleContainerPath(QStringLiteral("B"), QStringLiteral("BUNDLE-one")) + QStringLiteral("/App.app/Info.plist");
+             SimulatorHome::writePropertyList(info + QStringLiteral(".new"),
+                                              SimulatorHome::appInfo(QStringLiteral("com.example.one"), QStringLiteral("one"), QStringLiteral("2.0")),
+                                              SimulatorHome::Format::Binary);
+             ASSERT_TRUE(::rename(QFile::encodeName(info + QStringLiteral(".new")).constData(), QFile::encodeName(info).constData()) == 0);
+         },
+         [&] { return application(QStringLiteral("B"), QStringLiteral("one"))->version() == QStringLiteral("2.0"); }},
+        {"an app-group container removed",
+         [&] { ASSERT_TRUE(QDir(home.appGroupPath(QStringLiteral("B"), QStringLiteral("GROUP-two"))).removeRecursively()); },
+         [&] { return application(QStringLiteral("B"), QStringLiteral("two"))->appGroups().empty(); }},
+        {"a file added inside a package",
+         [&] {
+             TestSupport::writeFile(home.downloadsPath() + QStringLiteral("/com.example.one 2016.xcappdata/AppData/Documents/b.txt"), "b");
+         },
+         [&] {
+             const auto packages = application(QStringLiteral("B"), QStringLiteral("one"))->downloadContainers();
+             return packages && packages->size() == 1 && packages->front()->fileCount() == 2;
+         }},
+    };
+    for (const Case& change : cases) {
+        change.act();
+        EXPECT_TRUE(publishedListSatisfies(change.shows)) << change.change;
+        EXPECT_TRUE(listIsFresh()) << change.change;
+    }
+}
+
+TEST_F(TWSimulatorOrganizerChanges, UntouchedObjectsAreSharedAndUnshownChangesPublishNothing)
+{
+    const auto before = organizer()->devices();
+    const std::size_t published = notifiedLists.size();
+    const auto deviceB = organizer()->deviceForUID(QStringLiteral("UID-B"));
+    const auto containerTwo = application(QStringLiteral("A"), QStringLiteral("two"))->dataContainer();
+
+    // A browser's download in progress, and a write in a container beside its Documents: nothing shown changes.
+    for (int round = 0; round < 5; ++round)
+        TestSupport::writeFile(home.downloadsPath() + QStringLiteral("/movie.mp4.part"), QByteArray(round + 1, 'x'));
+    TestSupport::writeFile(home.dataContainerPath(QStringLiteral("A"), QStringLiteral("DATA-one")) + QStringLiteral("/scratch"), "s");
+    // Then one change that shows, so that the list is known to have caught up.
+    TestSupport::writeFile(documents(QStringLiteral("A"), QStringLiteral("one")) + QStringLiteral("/new.txt"), "x");
+    ASSERT_TRUE(publishedListSatisfies(
+        [&] { return application(QStringLiteral("A"), QStringLiteral("one"))->dataContainer()->fileCount() == 3; }));
+    TestSupport::runQueuedCalls();
+    EXPECT_EQ(notifiedLists.size(), published + 1);
+    EXPECT_NE(organizer()->devices(), before);
+    EXPECT_EQ(organizer()->deviceForUID(QStringLiteral("UID-B")), deviceB);
+    EXPECT_EQ(application(QStringLiteral("A"), QStringLiteral("two"))->dataContainer(), containerTwo);
+    EXPECT_EQ(application(QStringLiteral("A"), QStringLiteral("two"))->device(), organizer()->deviceForUID(QStringLiteral("UID-A")));
+    EXPECT_TRUE(listIsFresh());
+}
+
+TEST_F(TWSimulatorOrganizerTest, ADeviceBeingDeletedIsNotListedAndNamedOncePerRefresh)
+{
+    addDevice(QStringLiteral("A"), QStringLiteral("iPhone A"), kRuntime93);
+    QVariantMap deleting = SimulatorHome::deviceInfo(QStringLiteral("iPhone Gone"), QStringLiteral("UID-G"), kRuntime93);
+    deleting.insert(QStringLiteral("isDeleted"), true);
+    home.addDevice(QStringLiteral("G"), deleting);
+    QVariantMap kept = SimulatorHome::deviceInfo(QStringLiteral("iPhone Kept"), QStringLiteral("UID-K"), kRuntime93);
+    kept.insert(QStringLiteral("isDeleted"), false);
+    home.addDevice(QStringLiteral("K"), kept);
+    refresh(2);
+    EXPECT_EQ(deviceNames(), (QStringList{QStringLiteral("iPhone A"), QStringLiteral("iPhone Kept")}));
+    const QStringList skipped = messagesStartingWith(QStringLiteral("INFO Refresh Skip Deleted Device"));
+    ASSERT_EQ(skipped.size(), 2) << home.logMessages().join(u'\n').toStdString();
+    EXPECT_TRUE(skipped.first().contains(QStringLiteral("iPhone Gone")));
+}
+
+// Random bursts of changes of every kind, bad ones included; after each the list equals a fresh scan.
+TEST_F(TWSimulatorOrganizerChanges, AfterRandomStormsTheListEqualsAFreshScan)
+{
+    std::mt19937 random(18);
+    const auto pick = [&](const QStringList& from) { return from[qsizetype(random() % std::uint32_t(from.size()))]; };
+    const QStringList devices = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const QStringList apps = {QStringLiteral("one"), QStringLiteral("two")};
+    int counter = 0;
+    const std::vector<std::function<void()>> changes = {
+        [&] { writeIfPossible(documents(pick(devices), pick(apps)) + QStringLiteral("/f%1").arg(++counter), "x"); },
+        [&] {
+            const QString folder = documents(pick(devices), pick(apps));
+            const QStringList names = QDir(folder).entryList(QDir::Files);
+            if (!names.isEmpty())
+                QFile::remove(folder + u'/' + pick(names));
+        },
+        [&] {
+            const QString file = documents(pick(devices), pick(apps)) + QStringLiteral("/notes.txt");
+            if (QFileInfo(file).isFile())
+                rewriteInPlace(file, QByteArray(int(random() % 40), 'n'));
+        },
+        [&] {
+            const QString device = pick(devices);
+            if (QDir(home.devicesPath() + u'/' + device).exists())
+                home.addDevice(device, SimulatorHome::deviceInfo(QStringLiteral("Name %1").arg(++counter),
+                                                                 QStringLiteral("UID-") + device, kRuntime93));
+        },
+        [&] {
+            const QString device = pick(devices);
+            const int serial = ++counter;
+            if (QDir(home.devicesPath() + u'/' + device).exists())
+                home.addApplication(device, QStringLiteral("BUNDLE-%1").arg(serial),
+                                    SimulatorHome::appInfo(QStringLiteral("com.example.n%1").arg(serial), QStringLiteral("n")));
+        },
+        [&] { QDir(home.bundleContainerPath(pick(devices), QStringLiteral("BUNDLE-") + pick(apps))).removeRecursively(); },
+        [&] { QDir(home.dataContainerPath(pick(devices), QStringLiteral("DATA-") + pick(apps))).removeRecursively(); },
+        [&] { QDir(home.appGroupPath(pick(devices), QStringLiteral("GROUP-") + pick(apps))).removeRecursively(); },
+        [&] {
+            const QString device = pick(devices);
+            if (!QDir(home.devicesPath() + u'/' + device).exists())
+                addDevice(device, QStringLiteral("iPhone ") + device, kRuntime93);
+        },
+        [&] { QDir(home.devicesPath() + u'/' + pick(devices)).removeRecursively(); },
+        [&] {
+            // A device renamed between two events.
+            const QString from = home.devicesPath() + u'/' + pick(devices);
+            const QString to = home.devicesPath() + u'/' + pick(devices);
+            if (QDir(from).exists() && !QDir(to).exists())
+                QDir().rename(from, to);
+        },
+        [&] {
+            // A folder replaced by a file.
+            const QString folder = documents(pick(devices), pick(apps));
+            if (QDir(folder).exists() && QDir(folder).removeRecursively())
+                writeIfPossible(folder, "not a folder");
+        },
+        [&] {
+            // A symbolic link loop inside a container's Documents.
+            const QString folder = documents(pick(devices), pick(apps));
+            if (QDir(folder).exists())
+                QFile::link(folder, folder + QStringLiteral("/loop%1").arg(++counter));
+        },
+        [&] {
+            home.addPackage(QStringLiteral("com.example.%1 p%2.xcappdata").arg(pick(apps)).arg(++counter),
+                            SimulatorHome::packageInfo(QStringLiteral("com.example.") + pick(apps)), {{QStringLiteral("a"), "a"}});
+        },
+        [&] {
+            const QStringList packages = QDir(home.downloadsPath()).entryList({QStringLiteral("*.xcappdata")}, QDir::Dirs);
+            if (!packages.isEmpty())
+                QDir(home.downloadsPath() + u'/' + pick(packages)).removeRecursively();
+        },
+        [&] { writeIfPossible(home.downloadsPath() + QStringLiteral("/download.part"), QByteArray(int(random() % 100), 'd')); },
+    };
+    for (int storm = 0; storm < 12; ++storm) {
+        const int burst = 1 + int(random() % 25);
+        for (int change = 0; change < burst; ++change)
+            changes[random() % changes.size()]();
+        EXPECT_TRUE(publishedListSatisfies([&] { return listIsFresh(); })) << "storm " << storm;
+    }
+}
+
+TEST(TWRefreshUnit, EachChangeFallsInTheSmallestUnitItCanAlter)
+{
+    const QString set = QStringLiteral("/h/Devices");
+    const QString downloads = QStringLiteral("/h/Downloads");
+    const QList<TWDeviceSet> sets = {TWDeviceSet(TWDeviceSet::kDevices, set)};
+    using Change = DirectoryWatcher::Change;
+    using Kind = TWRefreshUnit::Kind;
+    const QString data = set + QStringLiteral("/D/data/Containers/Data/Application");
+    struct Case {
+        QString directory;
+        QString path;
+        Change change;
+        std::optional<TWRefreshUnit> unit;
+    };
+    const std::vector<Case> cases = {
+        {set, set + QStringLiteral("/D"), Change::Created, TWRefreshUnit{Kind::Listing, set, {}, {}}},
+        {set, set, Change::Modified, TWRefreshUnit{Kind::Listing, set, {}, {}}},
+        {set + QStringLiteral("/D"), set + QStringLiteral("/D"), Change::DirectoryGone, TWRefreshUnit{Kind::Device, set, QStringLiteral("D"), {}}},
+        {set + QStringLiteral("/D"), set + QStringLiteral("/D/device.plist"), Change::Modified, TWRefreshUnit{Kind::Device, set, QStringLiteral("D"), {}}},
+        {set + QStringLiteral("/D/data/Containers/Bundle/Application/B/App.app"),
+         set + QStringLiteral("/D/data/Containers/Bundle/Application/B/App.app/Info.plist"), Change::Created,
+         TWRefreshUnit{Kind::Device, set, QStringLiteral("D"), {}}},
+        {data, data + QStringLiteral("/C"), Change::Removed, TWRefreshUnit{Kind::DataContainer, set, QStringLiteral("D"), QStringLiteral("C")}},
+        {data + QStringLiteral("/C/Documents"), data + QStringLiteral("/C/Documents/notes.txt"), Change::Modified,
+         TWRefreshUnit{Kind::DataContainer, set, QStringLiteral("D"), QStringLiteral("C")}},
+        {data, data, Change::Modified, TWRefreshUnit{Kind::Device, set, QStringLiteral("D"), {}}},
+        {downloads, downloads + QStringLiteral("/movie.mp4.part"), Change::Modified, std::nullopt},
+        {downloads, downloads + QStringLiteral("/a.xcappdata"), Change::Created, TWRefreshUnit{Kind::Packages, {}, {}, {}}},
+        {downloads + QStringLiteral("/a.xcappdata/AppData/Documents"), downloads + QStringLiteral("/a.xcappdata/AppData/Documents/x"),
+         Change::Created, TWRefreshUnit{Kind::Packages, {}, {}, {}}},
+        {downloads, downloads, Change::DirectoryGone, TWRefreshUnit{Kind::Packages, {}, {}, {}}},
+        {QStringLiteral("/elsewhere"), QStringLiteral("/elsewhere/x"), Change::Created, TWRefreshUnit::everything()},
+        {QString(), QString(), Change::Overflow, TWRefreshUnit::everything()},
+    };
+    for (const Case& change : cases)
+        EXPECT_EQ(TWRefreshUnit::forChange({change.directory, change.path, change.change}, sets, downloads), change.unit)
+            << change.path.toStdString();
 }
 
 }

@@ -3,8 +3,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +24,27 @@ protected:
 
     QString path(const QString& name) const { return root.filePath(name); }
 
+    // Records every event; waits until one for that path and change came.
+    bool waitForEvent(const QString& eventPath, DirectoryWatcher::Change change)
+    {
+        return TestSupport::waitUntil([&] {
+            for (const DirectoryWatcher::Event& event : events) {
+                if (event.path == eventPath && event.change == change)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    void recordEvents()
+    {
+        QObject::connect(&watcher, &DirectoryWatcher::changed, &watcher,
+                         [this](const DirectoryWatcher::Event& event) { events.push_back(event); });
+    }
+
     QTemporaryDir root;
     DirectoryWatcher watcher;
+    std::vector<DirectoryWatcher::Event> events;
 };
 
 TEST_F(DirectoryWatcherTest, ANewEntryIsReportedForItsDirectory)
@@ -54,6 +76,59 @@ TEST_F(DirectoryWatcherTest, BeyondTheLimitExistingDirectoriesAreReportedAndMiss
     watcher.setWatchLimit(std::nullopt);
     EXPECT_TRUE(watcher.watchDirectories({path(QStringLiteral("a")), path(QStringLiteral("missing"))}).isEmpty());
     EXPECT_EQ(watcher.directories(), QStringList{path(QStringLiteral("a"))});
+}
+
+TEST_F(DirectoryWatcherTest, EachEventNamesItsEntryAndWhatHappened)
+{
+    const QString file = path(QStringLiteral("a/notes.txt"));
+    TestSupport::writeFile(file, "first");
+    recordEvents();
+    ASSERT_TRUE(watcher.watchDirectories({path(QStringLiteral("a"))}).isEmpty());
+
+    // Rewritten in place: the same inode, no entry comes or goes.
+    {
+        QFile rewritten(file);
+        ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rewritten.write("second");
+    }
+    EXPECT_TRUE(waitForEvent(file, DirectoryWatcher::Change::Modified));
+    TestSupport::writeFile(path(QStringLiteral("a/new.txt")), "x");
+    EXPECT_TRUE(waitForEvent(path(QStringLiteral("a/new.txt")), DirectoryWatcher::Change::Created));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("a/new.txt")), path(QStringLiteral("b/moved.txt"))));
+    EXPECT_TRUE(waitForEvent(path(QStringLiteral("a/new.txt")), DirectoryWatcher::Change::Removed));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(waitForEvent(file, DirectoryWatcher::Change::Removed));
+    ASSERT_TRUE(QDir(path(QStringLiteral("a"))).removeRecursively());
+    EXPECT_TRUE(waitForEvent(path(QStringLiteral("a")), DirectoryWatcher::Change::DirectoryGone));
+    for (const DirectoryWatcher::Event& event : events)
+        EXPECT_EQ(event.directory, path(QStringLiteral("a")));
+}
+
+TEST_F(DirectoryWatcherTest, DirectoriesBeyondTheBudgetArePolledAndTheirChangesReported)
+{
+    recordEvents();
+    watcher.setWatchLimit(1);
+    const QStringList polled = watcher.watchDirectories({path(QStringLiteral("a")), path(QStringLiteral("b"))});
+    EXPECT_EQ(polled, QStringList{path(QStringLiteral("b"))});
+    EXPECT_EQ(watcher.polledDirectories(), QStringList{path(QStringLiteral("b"))});
+
+    TestSupport::writeFile(path(QStringLiteral("b/new.txt")), "x");
+    EXPECT_TRUE(waitForEvent(path(QStringLiteral("b")), DirectoryWatcher::Change::Modified));
+
+    // Once every directory fits, nothing is polled.
+    watcher.setWatchLimit(std::nullopt);
+    EXPECT_TRUE(watcher.watchDirectories({path(QStringLiteral("a")), path(QStringLiteral("b"))}).isEmpty());
+    EXPECT_TRUE(watcher.polledDirectories().isEmpty());
+}
+
+TEST_F(DirectoryWatcherTest, TheBudgetStaysWellUnderThePlatformLimit)
+{
+    QFile limit(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+    const std::size_t platformLimit = limit.readAll().trimmed().toULongLong();
+    EXPECT_EQ(watcher.watchBudget(), std::min(DirectoryWatcher::kDefaultWatchBudget, platformLimit / 4));
+    watcher.setWatchLimit(7);
+    EXPECT_EQ(watcher.watchBudget(), 7u);
 }
 
 }
