@@ -48,24 +48,39 @@ QJsonValue displayedJson(const QJsonValue& value)
     return value;
 }
 
+// Whether a character is shown escaped: a control character, a format
+// character (bidirectional controls among them, which could reorder a row
+// on the screen) or a line or paragraph separator.
+bool isEscaped(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A text of the table on one line and readable: an undecodable byte as
 // U+FFFD, a line feed, tab or carriage return as \n, \t, \r, any other
-// control character as \xNN (below U+0080) or \u{NN}.
+// escaped character as \xNN (below U+0080) or \u{NN}.
 QString printable(const QString& text)
 {
     const QString shown = FileNameCodec::displayText(text);
     QString escaped;
     escaped.reserve(shown.size());
-    for (const QChar character : shown) {
-        const char16_t code = character.unicode();
+    for (const char32_t code : shown.toUcs4()) {
         if (code == u'\n')
             escaped += QStringLiteral("\\n");
         else if (code == u'\t')
             escaped += QStringLiteral("\\t");
         else if (code == u'\r')
             escaped += QStringLiteral("\\r");
-        else if (character.category() != QChar::Other_Control)
-            escaped += character;
+        else if (!isEscaped(code))
+            escaped += QStringView(QChar::fromUcs4(code));
         else if (code < 0x80)
             escaped += QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, u'0');
         else

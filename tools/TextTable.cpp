@@ -1,6 +1,6 @@
 #include "TextTable.h"
 
-#include <QTextBoundaryFinder>
+#include "DisplayWidth.h"
 
 #include <algorithm>
 #include <numeric>
@@ -8,18 +8,32 @@
 namespace {
 
 const QString kEllipsis = QStringLiteral("…");
+constexpr qsizetype kEllipsisWidth = 1;
 constexpr qsizetype kGap = 2;
 
-// The positions at which the text may be cut: the grapheme cluster boundaries, both ends included.
-QList<qsizetype> boundaries(const QString& text)
+using Clusters = QList<DisplayWidth::Cluster>;
+
+// How many clusters from the front fit in the cells.
+qsizetype clustersFromFront(const Clusters& clusters, qsizetype cells)
 {
-    QList<qsizetype> positions{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    while (finder.toNextBoundary() > 0)
-        positions.append(finder.position());
-    if (positions.last() != text.size())
-        positions.append(text.size());
-    return positions;
+    qsizetype count = 0;
+    for (qsizetype used = 0; count < clusters.size() && used + clusters[count].cells <= cells; ++count)
+        used += clusters[count].cells;
+    return count;
+}
+
+// How many clusters from the back fit in the cells.
+qsizetype clustersFromBack(const Clusters& clusters, qsizetype cells)
+{
+    qsizetype count = 0;
+    for (qsizetype used = 0; count < clusters.size();) {
+        const int next = clusters[clusters.size() - 1 - count].cells;
+        if (used + next > cells)
+            break;
+        used += next;
+        ++count;
+    }
+    return count;
 }
 
 }
@@ -43,24 +57,27 @@ void TextTable::addRow(const QStringList& cells)
 
 qsizetype TextTable::displayWidth(const QString& text)
 {
-    return boundaries(text).size() - 1;
+    return DisplayWidth::of(text);
 }
 
 QString TextTable::fitted(const QString& text, qsizetype width, Cut cut)
 {
-    const QList<qsizetype> positions = boundaries(text);
-    const qsizetype characters = positions.size() - 1;
-    if (characters <= width || cut == Cut::Never)
+    if (cut == Cut::Never || DisplayWidth::of(text) <= width)
         return text;
     if (width <= 0)
         return QString();
-    const qsizetype kept = width - 1;
+    const Clusters clusters = DisplayWidth::clusters(text);
+    const qsizetype kept = width - kEllipsisWidth;
+    const auto positionAfter = [&clusters](qsizetype count) {
+        return count == 0 ? 0 : clusters[count - 1].position + clusters[count - 1].length;
+    };
     if (cut == Cut::End)
-        return text.left(positions[kept]) + kEllipsis;
-    // The end keeps the odd character: it tells file names and identifiers apart.
-    const qsizetype head = kept / 2;
-    const qsizetype tail = kept - head;
-    return text.left(positions[head]) + kEllipsis + text.mid(positions[characters - tail]);
+        return text.left(positionAfter(clustersFromFront(clusters, kept))) + kEllipsis;
+    // The end keeps the odd cell: it tells file names and identifiers apart; the front takes what the end leaves.
+    const qsizetype tail = clustersFromBack(clusters, kept - kept / 2);
+    const qsizetype tailStart = tail == 0 ? text.size() : clusters[clusters.size() - tail].position;
+    const qsizetype front = clustersFromFront(clusters, kept - DisplayWidth::of(text.mid(tailStart)));
+    return text.left(positionAfter(front)) + kEllipsis + text.mid(tailStart);
 }
 
 QList<qsizetype> TextTable::columnWidths(qsizetype indentWidth, std::optional<qsizetype> width) const

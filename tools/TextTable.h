@@ -10,7 +10,8 @@
 // apart. Given a width, the table fits it: the columns that may be cut give
 // up characters, the widest first and none below its minimum, and a cut cell
 // ends in (or, for texts whose end tells them apart, holds in its middle) an
-// ellipsis. Widths count user-perceived characters.
+// ellipsis. Widths count terminal cells (DisplayWidth), and a cut never
+// splits a user-perceived character.
 class TextTable {
 public:
     enum class Cut { Never, End, Middle };
@@ -27,9 +28,9 @@ public:
     // Each line starts with the indent; without a width nothing is cut.
     QString render(const QString& indent, std::optional<qsizetype> width) const;
 
-    // The number of user-perceived characters (grapheme clusters) of the text.
+    // The terminal cells the text takes.
     static qsizetype displayWidth(const QString& text);
-    // The text cut to at most that width, the cut marked with "…"; the text itself when it fits.
+    // The text cut to at most that many cells, the cut marked with "…"; the text itself when it fits.
     static QString fitted(const QString& text, qsizetype width, Cut cut);
 
 private:

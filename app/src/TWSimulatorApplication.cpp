@@ -27,7 +27,7 @@ QImage decodedImage(const QString& path)
 {
     const std::optional<QByteArray> bytes =
         FileManager::contentsOfRegularFile(path, TWSimulatorApplication::kMaximumIconFileSize);
-    return bytes ? TWDecodedImages::imageFromData(*bytes) : QImage();
+    return bytes ? TWDecodedImages::imageFromData(*bytes, path) : QImage();
 }
 
 // A file that is not an image adds nothing.

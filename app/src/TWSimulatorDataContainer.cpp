@@ -1,6 +1,7 @@
 #include "TWSimulatorDataContainer.h"
 
 #include "ByteCount.h"
+#include "DXLCLLogFile.h"
 #include "FileManager.h"
 #include "Formatter.h"
 #include "PropertyListReader.h"
@@ -38,6 +39,10 @@ std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerFor
     const std::optional<QString> identifier = TWPropertyListValue::stringForKey(appInfo, QStringLiteral("CFBundleIdentifier"));
     if (!path || !identifier || !FileManager::fileExists(*path))
         return nullptr;
+    if (FileManager::isSymbolicLink(*path)) {
+        DXLogWarn("Skipped container %@: it is a symbolic link", *path);
+        return nullptr;
+    }
     const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/Documents", *path));
     return std::make_shared<TWSimulatorDataContainer>(*identifier, StandardPaths::lastPathComponent(*path),
                                                       survey.latestDate, *path, std::nullopt, survey.totalFileSize,

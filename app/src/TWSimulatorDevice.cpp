@@ -302,6 +302,15 @@ TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identi
     return found == m_applications->end() ? nullptr : *found;
 }
 
+bool TWSimulatorDevice::isLinkedContainer(const QString& directory)
+{
+    // A link could lead anywhere outside the home; its target is never read or opened for the user.
+    if (!FileManager::isSymbolicLink(directory))
+        return false;
+    DXLogWarn("Skipped container %@: it is a symbolic link", directory);
+    return true;
+}
+
 TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers() const
 {
     TWDocumentsSurveys surveys;
@@ -330,7 +339,7 @@ TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers(TWDocu
     DataContainerMap byMetadata;
     const QString dataContainerPath = applicationDataContainerPath();
     for (const QString& name : FileManager::contentsOfDirectory(dataContainerPath)) {
-        if (mappedContainerUIDs.contains(name))
+        if (mappedContainerUIDs.contains(name) || isLinkedContainer(Formatter::format("%@/%@", dataContainerPath, name)))
             continue;
         if (auto marked = TWSimulatorDataContainer::containerFor(name, dataContainerPath, surveys))
             containers.insert(marked->appIdentifier(), std::move(marked));
@@ -350,6 +359,8 @@ TWSimulatorDevice::AppGroupMap TWSimulatorDevice::appGroupContainers() const
     const QString groupPath = appGroupContainerPath();
     for (const QString& name : FileManager::contentsOfDirectory(groupPath)) {
         const QString directory = Formatter::format("%@/%@", groupPath, name);
+        if (isLinkedContainer(directory))
+            continue;
         if (std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory))
             groups.insert(*identifier, std::make_shared<const TWSimulatorAppGroup>(*identifier, directory));
     }

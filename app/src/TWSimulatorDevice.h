@@ -137,6 +137,8 @@ public:
     AppGroupMap appGroupContainers() const;
 
 private:
+    // Whether a container directory is a symbolic link, which is skipped with a WARN naming it.
+    static bool isLinkedContainer(const QString& directory);
     // The device directory, and the bundle and data-container folders that exist.
     void noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed);
     // Ties the applications to this device's containers, groups and those packages, in list order.

@@ -392,6 +392,51 @@ TEST_F(InventoryToolTest, ControlCharactersAndUndecodableBytesStayInTheirCell)
     EXPECT_FALSE(json.standardOutput.contains("\\udc"));
 }
 
+TEST_F(InventoryToolTest, FormatCharactersAreEscapedAndColumnsAlignByDisplayWidth)
+{
+    home.addDevice(QStringLiteral("DEVICE"), SimulatorHome::deviceInfo(QStringLiteral("Phone\u202e"), QStringLiteral("UID"),
+                                                                       QStringLiteral("com.apple.CoreSimulator.SimRuntime.iOS-9-3")));
+    const struct {
+        const char* bundle;
+        QString name;
+        QString version;
+    } applications[] = {
+        {"B1", QStringLiteral(u"\u65e5\u8a18"), QStringLiteral("7.1")},
+        {"B2", QStringLiteral("Notes"), QStringLiteral("7.2")},
+        {"B3", QStringLiteral(u"abc\u202edef\u200fx\u061c"), QStringLiteral("7.3")},
+        {"B4", QStringLiteral(u"\uff21\uff22\uff23 wide"), QStringLiteral("7.4")},
+    };
+    for (const auto& application : applications)
+        home.addApplication(QStringLiteral("DEVICE"), QString::fromUtf8(application.bundle),
+                            SimulatorHome::appInfo(QStringLiteral("com.example.") + QString::fromUtf8(application.bundle),
+                                                   application.name, application.version));
+
+    const ToolRun run = runInventory({});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    const QString output = QString::fromUtf8(run.standardOutput);
+    EXPECT_TRUE(output.contains(QStringLiteral("abc\\u{202E}def\\u{200F}x\\u{61C}"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Phone\\u{202E} (9.3"))) << output.toStdString();
+    for (const char16_t format : {u'\u202e', u'\u200f', u'\u061c'})
+        EXPECT_FALSE(output.contains(QChar(format))) << output.toStdString();
+
+    // The terminal cell where each version starts, counting the wide letters of these names twice.
+    const auto cellOf = [](const QString& line, qsizetype index) {
+        qsizetype cells = 0;
+        for (const QChar character : line.left(index))
+            cells += QStringLiteral(u"\u65e5\u8a18\uff21\uff22\uff23").contains(character) ? 2 : 1;
+        return cells;
+    };
+    QList<qsizetype> versionCells;
+    for (const QString& line : output.split(u'\n')) {
+        for (const auto& application : applications) {
+            if (const qsizetype index = line.indexOf(application.version + QStringLiteral("  ")); index >= 0)
+                versionCells.append(cellOf(line, index));
+        }
+    }
+    ASSERT_EQ(versionCells.size(), 4) << output.toStdString();
+    EXPECT_EQ(versionCells, QList<qsizetype>(4, versionCells.first())) << output.toStdString();
+}
+
 TEST_F(InventoryToolTest, ApplicationsNameTheirContainerSourceAndAppGroups)
 {
     // A newer device: no launch-services map, containers known by their metadata, one application in two groups.

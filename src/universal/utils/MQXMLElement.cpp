@@ -1,6 +1,9 @@
 #include "MQXMLElement.h"
 
 #include "Formatter.h"
+#include "XmlName.h"
+
+#include <QSet>
 
 #include <deque>
 #include <utility>
@@ -55,11 +58,34 @@ void appendText(QString& out, const std::optional<QString>& text, bool attribute
         appendEscaped(out, *text, attribute);
 }
 
-void appendClosing(QString& out, const QString& indent, const QString& tag)
+bool isAsciiNameCharacter(QChar character)
+{
+    const char16_t unit = character.unicode();
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
+        || unit == u'_' || unit == u':' || unit == u'.' || unit == u'-';
+}
+
+// The tag as written: an XML name as it is, anything else with each character that is
+// not an ASCII name character as '_' (and '_' in front of a leading digit, '.' or '-'),
+// so that what is written always reads back.
+QString writtenName(const std::optional<QString>& tag)
+{
+    const QString name = tag.value_or(QString());
+    if (XmlName::isValid(name))
+        return name;
+    QString escaped;
+    for (QChar character : name)
+        escaped += isAsciiNameCharacter(character) ? character : QChar(u'_');
+    if (escaped.isEmpty() || !XmlName::isValid(escaped))
+        escaped.prepend(u'_');
+    return escaped;
+}
+
+void appendClosing(QString& out, const QString& indent, const std::optional<QString>& tag)
 {
     out += indent;
     out += u"</";
-    out += tag;
+    out += writtenName(tag);
     out += u">\n";
 }
 
@@ -252,11 +278,17 @@ void MQXMLElement::appendOpening(QString& text, const QString& indent) const
 {
     text += indent;
     text += u'<';
-    text += orEmpty(m_tag);
+    text += writtenName(m_tag);
     if (m_params) {
+        QSet<QString> written;
         for (const Element& param : *m_params) {
+            const QString name = writtenName(param->m_tag);
+            // XML allows a name once per element; the first is the one valueForParameter finds.
+            if (written.contains(name))
+                continue;
+            written.insert(name);
             text += u' ';
-            text += orEmpty(param->m_tag);
+            text += name;
             text += u"=\"";
             appendText(text, param->m_value, true);
             text += u'"';
@@ -315,7 +347,7 @@ QString MQXMLElement::toXML(const std::optional<QString>& indent) const
         const MQXMLElement* closed = frame.element;
         openElements.pop_back();
         currentIndent.chop(2);
-        appendClosing(text, currentIndent, *closed->m_tag);
+        appendClosing(text, currentIndent, closed->m_tag);
     }
     return text;
 }

@@ -59,7 +59,9 @@ public:
 
     // Indented XML text, two blanks per level. Text and attribute values are escaped so
     // that the reader gives them back; a character XML 1.0 cannot carry at all (most
-    // control characters, U+FFFE, U+FFFF, a lone surrogate) is written as U+FFFD.
+    // control characters, U+FFFE, U+FFFF, a lone surrogate) is written as U+FFFD. A tag or
+    // attribute name that is not an XML name is written with '_' for what makes it none, and
+    // of attributes written with one name only the first is, so the text always reads back.
     QString toXML(const std::optional<QString>& indent) const;
 
     QString description() const;

@@ -4,6 +4,17 @@
 
 #include <utility>
 
+namespace {
+
+// The documents refused for their size rather than for being broken.
+bool isOverLimit(XmlEventParser::Error error)
+{
+    using Error = XmlEventParser::Error;
+    return error == Error::TooDeep || error == Error::TooWide || error == Error::TooLarge || error == Error::Failed;
+}
+
+}
+
 MQXMLReader::MQXMLReader(XmlEventParser::Limits limits) : m_limits(limits)
 {
 }
@@ -25,7 +36,7 @@ MQXMLElement::Element MQXMLReader::parseForData(const QByteArray& data)
     m_elementStack.clear();
     m_currentString.reset();
     if (!parsed) {
-        if (parser.error() == XmlEventParser::Error::TooDeep)
+        if (isOverLimit(parser.error()))
             DXLogError("XML document of %d bytes refused: %@", static_cast<long long>(data.size()),
                        parser.errorText());
         else

@@ -14,6 +14,24 @@ QString ServerText::shortened(const QString& text, qsizetype maximum)
     return text.left(kept) + ellipsis;
 }
 
+QString ServerText::withoutNoncharacters(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        char32_t codePoint = text[index].unicode();
+        const bool pair = text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate();
+        if (pair)
+            codePoint = QChar::surrogateToUcs4(text[index], text[index + 1]);
+        if (QChar::isNonCharacter(codePoint))
+            kept += QChar(QChar::ReplacementCharacter);
+        else
+            kept += QStringView(text).mid(index, pair ? 2 : 1);
+        index += pair ? 1 : 0;
+    }
+    return kept;
+}
+
 long long ServerText::leadingInteger(QStringView text)
 {
     qsizetype index = 0;

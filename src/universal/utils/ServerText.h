@@ -16,6 +16,10 @@ public:
     // never split).
     static QString shortened(const QString& text, qsizetype maximum);
 
+    // The text with each noncharacter (U+FDD0..U+FDEF and the last two code points of every
+    // plane) as U+FFFD: they are not for interchange, and a URL cannot carry them back.
+    static QString withoutNoncharacters(const QString& text);
+
     // The integer a text starts with, as the platform's scanners read it:
     // white space skipped, an optional sign, then digits; 0 without digits;
     // clamped to the 64-bit range.

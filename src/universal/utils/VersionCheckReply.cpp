@@ -38,7 +38,7 @@ long long integerValue(const QJsonValue& value)
 std::optional<QString> textValue(const QJsonValue& value, qsizetype maximumLength)
 {
     if (value.isString())
-        return ServerText::shortened(value.toString(), maximumLength);
+        return ServerText::shortened(ServerText::withoutNoncharacters(value.toString()), maximumLength);
     if (value.isDouble())
         return ServerText::shortened(value.toVariant().toString(), maximumLength);
     return std::nullopt;
@@ -72,6 +72,7 @@ std::optional<VersionCheckReply> VersionCheckReply::fromText(const std::optional
 
 QUrl VersionCheckReply::downloadPageURL(const QString& page, const QString& version, const QString& newVersion)
 {
-    return QUrl(Formatter::format("%@?version=%@&latest=%@", page, DXURLEscapedString(version),
-                                  DXURLEscapedString(newVersion)));
+    return QUrl(Formatter::format("%@?version=%@&latest=%@", page,
+                                  DXURLEscapedString(ServerText::withoutNoncharacters(version)),
+                                  DXURLEscapedString(ServerText::withoutNoncharacters(newVersion))));
 }

@@ -9,7 +9,7 @@
 // The version-check server's JSON answer, read as untrusted input: "compared"
 // as an integer (a number or a numeric text; 0 for anything else), and the
 // texts "message" and "new_version" cut to a length an alert and a URL can
-// carry (ServerText) before anything shows them.
+// carry, noncharacters replaced (ServerText), before anything shows them.
 class VersionCheckReply {
 public:
     // Absent when there is no reply: no text, or no JSON at all (logged as
@@ -23,7 +23,8 @@ public:
     const std::optional<QString>& newVersion() const { return m_newVersion; }
 
     // The download page with "?version=%@&latest=%@", each value escaped so
-    // that it stays one query value whatever it holds.
+    // that it stays one query value whatever it holds (a noncharacter, which
+    // a URL cannot give back, goes as U+FFFD like in the reply's texts).
     static QUrl downloadPageURL(const QString& page, const QString& version, const QString& newVersion);
 
 private:

@@ -1,6 +1,7 @@
 #include "TWSimulatorAppGroup.h"
 
 #include "MachOTestImage.h"
+#include "OpenWatch.h"
 #include "PropertyListWriter.h"
 #include "SimulatorHome.h"
 #include "TWSimulatorApplication.h"
@@ -8,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,59 @@ TEST_F(TWSimulatorAppGroupTest, GroupContainersAreFoundByTheirMetadata)
     const QStringList messages = home.logMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(bad));
+}
+
+TEST_F(TWSimulatorAppGroupTest, LinksOutOfTheHomeAreNeverOpened)
+{
+    // What a hostile home links to: a pipe with no writer, a device, and files and folders elsewhere.
+    const QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString pipe = outside.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString xcent = outside.filePath(QStringLiteral("entitlements.xcent"));
+    TestSupport::writeFile(xcent, entitlementsXml({QStringLiteral("group.com.example.first")}));
+    const QString executable = outside.filePath(QStringLiteral("App"));
+    TestSupport::writeFile(executable, executableWith({QStringLiteral("group.com.example.second")}));
+    const QString metadataName = QStringLiteral("/.com.apple.mobile_container_manager.metadata.plist");
+    const QString outsideGroup = outside.filePath(QStringLiteral("Group"));
+    SimulatorHome::writeContainerMetadata(outsideGroup, QStringLiteral("group.com.example.first"));
+    const QString outsideContainer = outside.filePath(QStringLiteral("Container"));
+    SimulatorHome::writeContainerMetadata(outsideContainer, kIdentifier);
+    TestSupport::writeFile(outsideContainer + QStringLiteral("/Documents/notes.txt"), "outside");
+
+    const auto link = [](const QString& target, const QString& path) {
+        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+    };
+    const QString linked = addApplication(QStringLiteral("LINKED"));
+    link(xcent, linked + QStringLiteral("/archived-expanded-entitlements.xcent"));
+    link(QStringLiteral("/dev/zero"), linked + QStringLiteral("/App"));
+    const QString piped = addApplication(QStringLiteral("PIPED"), QStringLiteral("com.example.piped"));
+    link(pipe, piped + QStringLiteral("/archived-expanded-entitlements.xcent"));
+    link(executable, piped + QStringLiteral("/App"));
+    const QString groupLink = home.appGroupPath(kDevice, QStringLiteral("G-LINK"));
+    link(outsideGroup, groupLink);
+    const QString containerLink = home.dataContainerPath(kDevice, QStringLiteral("D-LINK"));
+    TestSupport::makeDirectory(home.dataContainerPath(kDevice, QStringLiteral("D-0")));
+    link(outsideContainer, containerLink);
+    link(pipe, home.dataContainerPath(kDevice, QStringLiteral("D-0")) + metadataName);
+
+    OpenWatch watch;
+    for (const QString& path : {pipe, xcent, executable, outsideGroup + metadataName, outsideContainer + metadataName})
+        ASSERT_TRUE(watch.watch(path)) << path.toStdString();
+
+    const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
+    for (const QString& bundleUID : {QStringLiteral("LINKED"), QStringLiteral("PIPED")})
+        EXPECT_TRUE(TWSimulatorApplication::applicationFor(device, bundleUID)->appGroupIdentifiers().isEmpty())
+            << bundleUID.toStdString();
+    const TWSimulatorDevice::AppGroupMap groups = device->appGroupContainers();
+    EXPECT_EQ(groups.value(QStringLiteral("group.com.example.first"))->directory(), first);
+    EXPECT_TRUE(device->appsDataContainers().isEmpty());
+    EXPECT_EQ(watch.openedPaths(), QStringList());
+
+    const QStringList skipped = home.logMessages().filter(QStringLiteral("symbolic link"));
+    ASSERT_EQ(skipped.size(), 2) << skipped.join(u'\n').toStdString();
+    EXPECT_TRUE(skipped[0].endsWith(QStringLiteral("WARN Skipped container %1: it is a symbolic link").arg(groupLink)));
+    EXPECT_TRUE(skipped[1].endsWith(QStringLiteral("WARN Skipped container %1: it is a symbolic link").arg(containerLink)));
 }
 
 }

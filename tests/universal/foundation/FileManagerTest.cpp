@@ -220,7 +220,9 @@ TEST(FileManagerContents, RegularFilesOnlyWithinTheLimit)
     const Case cases[] = {
         {small, 10, QByteArray("0123456789")},
         {small, 9, std::nullopt},
-        {link, 10, QByteArray("0123456789")},
+        // A link is never followed, wherever it leads; nothing on /proc is opened.
+        {link, 10, std::nullopt},
+        {QStringLiteral("/proc/self/status"), 1 << 20, std::nullopt},
         {empty, 10, QByteArray()},
         {directory.path(), 1 << 20, std::nullopt},
         {pipe, 1 << 20, std::nullopt},

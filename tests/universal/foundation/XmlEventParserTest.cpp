@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -135,8 +136,10 @@ TEST(XmlEventParserTest, RefusesWhatIsNotOneSafeDocument)
         {"undefined entity", "<a>&nope;</a>", Error::Malformed, "undefined entity"},
         {"not XML", "\x89PNG\r\n", Error::Malformed, "not well-formed"},
         {"forbidden character", "<a>\x01</a>", Error::Malformed, "not well-formed"},
-        {"doctype", "<!DOCTYPE a><a/>", Error::DoctypeRefused, "document type declarations are refused"},
-        {"billion laughs", billionLaughs, Error::DoctypeRefused, "document type declarations are refused"},
+        {"internal subset", "<!DOCTYPE a []><a/>", Error::DoctypeRefused, "document type declarations with an internal subset are refused"},
+        {"billion laughs", billionLaughs, Error::DoctypeRefused, "document type declarations with an internal subset are refused"},
+        {"undeclared entity after an external id", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&lol;</a>", Error::EntityRefused,
+         "references to undeclared entities are refused"},
         {"too deep", nested(10'001), Error::TooDeep, "elements nested deeper than 10000 levels"},
         {"far too deep", nested(100'000), Error::TooDeep, "elements nested deeper than 10000 levels"},
     };
@@ -168,6 +171,112 @@ TEST(XmlEventParserTest, NestingUpToTheLimitParses)
     EXPECT_EQ(shallow.error(), Error::None);
 }
 
+TEST(XmlEventParserTest, ReadsADoctypeWithoutInternalSubset)
+{
+    const QByteArray documents[] = {
+        "<!DOCTYPE r><r a='1'/>",
+        "<!DOCTYPE r PUBLIC '-//Example//DTD R 1.0//EN' 'http://127.0.0.1:9/r.dtd'><r a='1'/>",
+        "<!DOCTYPE r SYSTEM 'file:///etc/passwd'><r a='1'/>",
+    };
+    for (const QByteArray& document : documents) {
+        RecordingDelegate delegate;
+        XmlEventParser parser(delegate);
+        EXPECT_TRUE(parser.parse(document)) << document.constData() << ": " << parser.errorText().toStdString();
+        EXPECT_EQ(delegate.events, (QStringList{u"<r a=1"_s, u">r"_s})) << document.constData();
+    }
+}
+
+TEST(XmlEventParserTest, BoundsTheWidthOfElementsAndTheMarkup)
+{
+    const auto attributes = [](int count, int valueSize) {
+        QByteArray text;
+        for (int index = 0; index < count; ++index)
+            text += " a" + QByteArray::number(index) + "='" + QByteArray(valueSize, 'v') + "'";
+        return text;
+    };
+    const struct {
+        const char* name;
+        XmlEventParser::Limits limits;
+        QByteArray document;
+        Error error;
+        const char* reason;
+    } cases[] = {
+        {"at the default width", {}, "<r><e" + attributes(10'000, 1) + "/></r>", Error::None, ""},
+        {"over the default width", {}, "<r><e" + attributes(10'001, 1) + "/></r>", Error::TooWide,
+         "an element with more than 10000 attributes"},
+        {"over a narrow width", {.maximumAttributes = 2}, "<r><e" + attributes(3, 1) + "/></r>", Error::TooWide,
+         "an element with more than 2 attributes"},
+        {"markup in all", {.maximumMarkupSize = 100}, "<r><e" + attributes(1, 50) + "/><e" + attributes(1, 50) + "/></r>",
+         Error::TooLarge, "names and attribute values of more than 100 bytes in all"},
+    };
+    for (const auto& row : cases) {
+        RecordingDelegate delegate;
+        XmlEventParser parser(delegate, row.limits);
+        EXPECT_EQ(parser.parse(row.document), row.error == Error::None) << row.name;
+        EXPECT_EQ(parser.error(), row.error) << row.name;
+        // An element over a limit is never reported, nor is anything after it.
+        if (row.error != Error::None) {
+            EXPECT_TRUE(parser.errorText().startsWith(QString::fromUtf8(row.reason)))
+                << row.name << ": " << parser.errorText().toStdString();
+            EXPECT_EQ(delegate.events.filter(u"<e"_s).size(), row.error == Error::TooLarge ? 1 : 0) << row.name;
+            EXPECT_FALSE(delegate.events.contains(u">r"_s)) << row.name;
+        }
+    }
+}
+
+// Throws out of the start of every element named "boom".
+class ThrowingDelegate : public RecordingDelegate {
+public:
+    void elementStarted(const QString& name, const XmlAttributes& attributes) override
+    {
+        if (name == u"boom")
+            throw std::bad_alloc();
+        RecordingDelegate::elementStarted(name, attributes);
+    }
+};
+
+TEST(XmlEventParserTest, AfterAStopTheDelegateHearsNothingMore)
+{
+    RecordingDelegate shallow;
+    XmlEventParser depthLimited(shallow, {.maximumDepth = 1});
+    EXPECT_FALSE(depthLimited.parse("<a>text<b/>more</a>"));
+    EXPECT_EQ(depthLimited.error(), Error::TooDeep);
+    EXPECT_EQ(shallow.events, (QStringList{u"<a"_s, u"text:text"_s}));
+
+    ThrowingDelegate throwing;
+    XmlEventParser parser(throwing);
+    EXPECT_FALSE(parser.parse("<a><boom/><c/></a>"));
+    EXPECT_EQ(parser.error(), Error::Failed);
+    EXPECT_TRUE(parser.errorText().startsWith(u"the document could not be handled: std::bad_alloc"_s))
+        << parser.errorText().toStdString();
+    EXPECT_EQ(throwing.events, QStringList{u"<a"_s});
+}
+
+TEST(XmlEventParserTest, NamesMustBeNamesOfAUtf8Document)
+{
+    const QByteArray latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>";
+    const struct {
+        QByteArray document;
+        bool parses;
+    } cases[] = {
+        {latin1 + "<a\xe9 b\xe9='1'/>", true},
+        {latin1 + "<a\xb7/>", true},
+        {latin1 + "<a\xaa/>", false},
+        {latin1 + "<a \xb5='1'/>", false},
+        {latin1 + "<r><a\xba/></r>", false},
+    };
+    for (const auto& row : cases) {
+        RecordingDelegate delegate;
+        XmlEventParser parser(delegate);
+        EXPECT_EQ(parser.parse(row.document), row.parses) << row.document.toHex().constData();
+        if (!row.parses) {
+            EXPECT_EQ(parser.error(), Error::Malformed);
+            EXPECT_TRUE(parser.errorText().startsWith(u"not an XML name: "_s)) << parser.errorText().toStdString();
+            EXPECT_FALSE(delegate.events.contains(u">r"_s));
+        }
+    }
+}
+
 TEST(XmlEventParserTest, NeverReadsExternalEntities)
 {
     QTemporaryDir directory;
@@ -187,8 +296,10 @@ TEST(XmlEventParserTest, NeverReadsExternalEntities)
         RecordingDelegate delegate;
         XmlEventParser parser(delegate);
         EXPECT_FALSE(parser.parse(document)) << document.constData();
-        EXPECT_EQ(parser.error(), Error::DoctypeRefused) << document.constData();
-        EXPECT_TRUE(delegate.events.isEmpty()) << document.constData();
+        EXPECT_TRUE(parser.error() == Error::DoctypeRefused || parser.error() == Error::EntityRefused)
+            << document.constData();
+        EXPECT_FALSE(delegate.text().contains(u"MARKER")) << document.constData();
+        EXPECT_FALSE(delegate.events.contains(u">a"_s)) << document.constData();
     }
 }
 

@@ -75,7 +75,8 @@ TEST(MQXMLElementTest, AttributesKeepInsertionOrderAndFirstNameAnswers)
     EXPECT_EQ(element->valueForParameter(u"z"_s), u"1"_s);
     EXPECT_EQ(element->valueForParameter(u"Z"_s), std::nullopt);
     EXPECT_EQ(element->attributeDict(), (QVariantMap{{u"z"_s, u"3"_s}, {u"b"_s, u"2"_s}}));
-    EXPECT_EQ(element->toXML(std::nullopt), u"<a z=\"1\" b=\"2\" z=\"3\"></a>\n"_s);
+    // XML allows a name once per element: the one written is the one valueForParameter answers.
+    EXPECT_EQ(element->toXML(std::nullopt), u"<a z=\"1\" b=\"2\"></a>\n"_s);
 
     element->setAttributeDict(QVariantMap{{u"y"_s, u"9"_s}, {u"x"_s, 8}});
     EXPECT_EQ(element->toXML(std::nullopt), u"<a x=\"8\" y=\"9\"></a>\n"_s);
@@ -186,6 +187,35 @@ TEST(MQXMLElementTest, EscapesValuesSoTheyReadBack)
     EXPECT_EQ(read->value(), text);
     ASSERT_TRUE(read->findFirstElement(u"b"_s));
     EXPECT_EQ(read->findFirstElement(u"b"_s)->value(), u"x&y"_s);
+}
+
+TEST(MQXMLElementTest, NamesThatAreNoXmlNamesAreWrittenSoTheyReadBack)
+{
+    const struct {
+        QString name;
+        QString written;
+    } cases[] = {
+        {u"a b<c"_s, u"a_b_c"_s},
+        {u""_s, u"_"_s},
+        {u"1st"_s, u"_1st"_s},
+        {u"-x"_s, u"_-x"_s},
+        {u"a\u00aa"_s, u"a_"_s},
+        {u"\U0001F600"_s, u"__"_s},
+        {u"\u65e5\u8a18"_s, u"\u65e5\u8a18"_s},
+        {u"ns:tag.x-1"_s, u"ns:tag.x-1"_s},
+    };
+    for (const auto& row : cases) {
+        const Element element = MQXMLElement::element(row.name);
+        element->addParameter(row.name, u"1"_s);
+        element->addParameter(row.name, u"2"_s);
+        element->addChild(MQXMLElement::elementWithValue(row.name, u"text"_s));
+        const Element read = MQXMLReader::elementForData(element->toXML(std::nullopt).toUtf8());
+        ASSERT_TRUE(read) << element->toXML(std::nullopt).toStdString();
+        EXPECT_EQ(read->tag(), row.written);
+        EXPECT_EQ(read->attributeDict(), (QVariantMap{{row.written, u"1"_s}}));
+        ASSERT_TRUE(read->findFirstElement(row.written));
+        EXPECT_EQ(read->findFirstElement(row.written)->value(), u"text"_s);
+    }
 }
 
 TEST(MQXMLElementTest, CharactersXmlCannotHoldAreWrittenAsReplacementCharacters)

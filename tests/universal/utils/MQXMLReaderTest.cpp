@@ -82,6 +82,14 @@ TEST_F(MQXMLReaderTest, FindsOnlyTheOuterOfNestedMatches)
     EXPECT_EQ(found.front()->value(), u"outer"_s);
 }
 
+QByteArray wide(int attributes)
+{
+    QByteArray text;
+    for (int index = 0; index < attributes; ++index)
+        text += " a" + QByteArray::number(index) + "='v'";
+    return text;
+}
+
 TEST_F(MQXMLReaderTest, UnreadableInputAnswersNothingAndIsLogged)
 {
     const QByteArray laughs = "<!DOCTYPE l [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
@@ -100,9 +108,11 @@ TEST_F(MQXMLReaderTest, UnreadableInputAnswersNothingAndIsLogged)
         {"unclosed", "<a><b>text</b>", "WARN", "no element found"},
         {"mismatched", "<a><b></a></b>", "WARN", "mismatched tag"},
         {"garbage", QByteArray("\x00\xff\xfe<<<", 6), "WARN", "not well-formed"},
-        {"billion laughs", laughs, "WARN", "document type declarations are refused"},
+        {"billion laughs", laughs, "WARN", "document type declarations with an internal subset are refused"},
         {"external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>", "WARN",
-         "document type declarations are refused"},
+         "document type declarations with an internal subset are refused"},
+        {"wide", "<a" + wide(10'001) + "/>", "ERR ", "an element with more than 10000 attributes"},
+        {"latin-1 name", "<?xml version='1.0' encoding='ISO-8859-1'?><a\xaa/>", "WARN", "not an XML name: a\u00aa"},
         {"deep", QByteArray("<a>").repeated(100'000) + QByteArray("</a>").repeated(100'000), "ERR ",
          "elements nested deeper than 10000 levels"},
     };
@@ -115,6 +125,16 @@ TEST_F(MQXMLReaderTest, UnreadableInputAnswersNothingAndIsLogged)
         EXPECT_TRUE(lines.front().contains(u"bytes"_s)) << lines.front().toStdString();
         EXPECT_FALSE(log.content().contains(u"root:"_s)) << row.name;
     }
+}
+
+TEST_F(MQXMLReaderTest, TheLimitsOnWidthAreTheReadersToo)
+{
+    ASSERT_TRUE(MQXMLReader::elementForData("<a" + wide(10'000) + "/>"));
+    LogCapture log;
+    MQXMLReader reader({.maximumMarkupSize = 1000});
+    EXPECT_FALSE(reader.parseForData("<a v='" + QByteArray(1000, 'x') + "'/>"));
+    EXPECT_EQ(log.linesContaining(u"ERR :"_s).size(), 1) << log.content().toStdString();
+    EXPECT_EQ(log.linesContaining(u"names and attribute values of more than 1000 bytes in all"_s).size(), 1);
 }
 
 TEST_F(MQXMLReaderTest, AReaderReadsOneDocumentAfterAnother)

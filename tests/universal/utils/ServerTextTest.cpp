@@ -48,3 +48,21 @@ TEST(ServerText, TheLeadingIntegerIsReadAsTheScannersReadIt)
     for (const Case& c : cases)
         EXPECT_EQ(ServerText::leadingInteger(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
 }
+
+TEST(ServerText, NoncharactersBecomeReplacementCharacters)
+{
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral(u"1.2"), QStringLiteral(u"1.2")},
+        {QStringLiteral(u"\uFDCF\uFDD0\uFDEF\uFDF0"), QStringLiteral(u"\uFDCF\uFFFD\uFFFD\uFDF0")},
+        {QStringLiteral(u"\uFFFD\uFFFE\uFFFF"), QStringLiteral(u"\uFFFD\uFFFD\uFFFD")},
+        {QStringLiteral(u"\U0001FFFE\U0010FFFF\U0001F600"), QStringLiteral(u"\uFFFD\uFFFD\U0001F600")},
+        // A lone surrogate is no noncharacter; it stays for the caller to judge.
+        {QString(QChar(0xD800)) + QStringLiteral(u"x"), QString(QChar(0xD800)) + QStringLiteral(u"x")},
+        {QString(), QString()},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(ServerText::withoutNoncharacters(row.text), row.expected) << row.text.toStdString();
+}

@@ -71,6 +71,13 @@ std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QStri
     return attributesFromStat(status);
 }
 
+bool FileManager::isSymbolicLink(const QString& path)
+{
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
+    struct stat status;
+    return native && ::lstat(native->constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool FileManager::fileExists(const QString& path)
 {
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);

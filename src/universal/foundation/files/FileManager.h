@@ -39,6 +39,8 @@ public:
 
     // The size and modification date of the item itself (a symbolic link answers for the link).
     static std::optional<Attributes> attributesOfItem(const QString& path);
+    // Whether the entry itself is a symbolic link (whatever it points to, or nothing).
+    static bool isSymbolicLink(const QString& path);
     // Whether something exists at the path, following symbolic links (a dangling link is nothing).
     static bool fileExists(const QString& path);
     // Whether the path is a directory whose entries this process may list and open.

@@ -4,23 +4,18 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 RegularFile::RegularFile(const QString& path)
 {
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
-    const int descriptor = native ? ::open(native->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (descriptor < 0)
+    if (!native)
         return;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return;
-    }
-    m_descriptor = descriptor;
-    m_size = info.st_size;
+    const qsizetype slash = native->lastIndexOf('/');
+    const QByteArray directory = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : native->left(slash);
+    const QByteArray name = native->mid(slash + 1);
+    if (!name.isEmpty())
+        m_descriptor = openInDirectory(directory, name, m_size);
 }
 
 RegularFile::~RegularFile()

@@ -5,10 +5,14 @@
 
 #include <optional>
 
-// A regular file opened for reading, through the one guarded open: opened
-// non-blocking (a pipe whose writer never comes cannot hang us), and only
-// when it is a regular file. Reads take parts of it at given offsets, so a
-// large file can be looked into without reading all of it.
+// A regular file opened for reading, through the one guarded open. The name
+// is opened relative to its directory without following a symbolic link,
+// and only after the entry itself was seen to be a regular file, so a link
+// to a pipe, a device or a file elsewhere is never opened; nothing on the
+// kernel's own file systems (/proc, /sys) is opened either. The open is
+// non-blocking, and the opened file is checked to be the entry examined.
+// Reads take parts of it at given offsets, so a large file can be looked
+// into without reading all of it.
 class RegularFile {
 public:
     explicit RegularFile(const QString& path);
@@ -27,6 +31,8 @@ public:
     std::optional<QByteArray> readAll() const;
 
 private:
+    // The descriptor of the regular file name in directory, its size in size; -1 when refused.
+    static int openInDirectory(const QByteArray& directory, const QByteArray& name, qint64& size);
     // Up to length bytes from offset, fewer at the end of the file.
     QByteArray readUpTo(qint64 offset, qint64 length) const;
 
