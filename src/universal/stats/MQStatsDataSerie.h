@@ -193,7 +193,8 @@ public:
 
     // Resampling onto buckets of a fixed x width from the first point's x, the
     // series read as a step function. fill adds into the buckets it is given
-    // (the caller zeroes them) and expects the series sorted by x.
+    // (the caller zeroes them) and expects the series sorted by x. An x that is
+    // not finite has no bucket: such a series is refused with an error.
     void fill(std::span<double> into, double unit, int32_t fillMethod) const;
     std::shared_ptr<MQStatsDataSerie> filledSerieForUnit(double unit, int32_t fillMethod);
     std::shared_ptr<MQStatsDataSerie> summedSerieByUnit(double unit, int32_t fillMethod);
@@ -223,6 +224,8 @@ private:
     std::shared_ptr<const Values> coordinatesByX() const;
     // A series holding the same points, sorted by x.
     std::shared_ptr<MQStatsDataSerie> sortedCopy() const;
+    // Whether every x is finite, as resampling needs; an error is logged when not.
+    bool resamplableX() const;
     // A series holding the given points, all of them points of this one.
     std::shared_ptr<MQStatsDataSerie> withPoints(const QList<MQStatsDataPoint*>& points) const;
 

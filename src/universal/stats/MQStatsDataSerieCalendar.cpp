@@ -52,8 +52,9 @@ public:
         const double delta = shifted - m_shiftedMean;
         m_shiftedMean += delta / m_count;
         m_squaredDeviations += delta * (shifted - m_shiftedMean);
-        m_max = std::max(m_max, y);
-        m_min = std::min(m_min, y);
+        // A value that is not a number, even the first, ranks below and above none.
+        m_max = std::fmax(m_max, y);
+        m_min = std::fmin(m_min, y);
     }
 
     // One point per statistic, dated at the period start; one value gives a std of 0 / 0.

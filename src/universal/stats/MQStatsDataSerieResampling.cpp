@@ -59,7 +59,7 @@ std::size_t bucketCount(double span, double unit)
 }
 
 // The receiver sorted by x and filled into its buckets; nothing below two
-// points or for a width that is not usable.
+// points or for a width that is not usable. Its x are known to be finite.
 std::optional<std::vector<double>> filledBuckets(MQStatsDataSerie& serie, double unit, int32_t fillMethod)
 {
     if (serie.count() < 2 || !usableWidth(unit))
@@ -82,9 +82,20 @@ MQStatsMovingBest::Selection selectionFor(int32_t select)
 
 }
 
+bool MQStatsDataSerie::resamplableX() const
+{
+    const std::vector<double>& xs = coordinates()->x;
+    const auto infinite = std::find_if(xs.cbegin(), xs.cend(), [](double x) { return !std::isfinite(x); });
+    if (infinite == xs.cend())
+        return true;
+    DXLogError("Resampling refused: x %f of point %d is not finite", *infinite,
+               static_cast<long long>(infinite - xs.cbegin()));
+    return false;
+}
+
 void MQStatsDataSerie::fill(std::span<double> into, double unit, int32_t fillMethod) const
 {
-    if (m_dataPoints.isEmpty() || !usableWidth(unit))
+    if (m_dataPoints.isEmpty() || !usableWidth(unit) || !resamplableX())
         return;
     const std::shared_ptr<const Values> values = coordinates();
     const std::vector<double>& xs = values->x;
@@ -130,6 +141,8 @@ void MQStatsDataSerie::fill(std::span<double> into, double unit, int32_t fillMet
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::filledSerieForUnit(double unit, int32_t fillMethod)
 {
+    if (!resamplableX())
+        return nullptr;
     const std::optional<std::vector<double>> buckets = filledBuckets(*this, unit, fillMethod);
     if (!buckets)
         return nullptr;
@@ -143,7 +156,7 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::filledSerieForUnit(double un
 
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::summedSerieByUnit(double unit, int32_t)
 {
-    if (count() < 2 || !usableWidth(unit))
+    if (count() < 2 || !usableWidth(unit) || !resamplableX())
         return nullptr;
     sortByX();
     const std::shared_ptr<const Values> values = coordinates();
@@ -170,6 +183,8 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::summedSerieByUnit(double uni
 std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::movingBestByUnitOf(double unit, int32_t fillMethod,
                                                                        int32_t select)
 {
+    if (!resamplableX())
+        return nullptr;
     const std::optional<std::vector<double>> buckets = filledBuckets(*this, unit, fillMethod);
     if (!buckets)
         return nullptr;

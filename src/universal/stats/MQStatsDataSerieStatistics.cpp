@@ -24,27 +24,55 @@ namespace {
 constexpr uint64_t kMaxHistogramBins = uint64_t{1} << 20;
 constexpr double kSmallestUnit = 1e-8;
 
-// Taken as offsets from the first value (when it is finite), so that equal
-// values give exactly their value and a large common part costs no digits.
-double meanOf(const std::vector<double>& values)
+// Squares and sums of the values of a series stay normal doubles while the
+// magnitudes keep within 2^±kPlainExponent; beyond, they are worked out on
+// the values times a power of two, which is exact and changes no digit.
+constexpr int kPlainExponent = 450;
+
+// The power of two that brings the largest finite magnitude near 1 when it is
+// outside the plain range, else 1 so that ordinary data keeps every bit. Kept
+// within the normal doubles, so that multiplying by it is exact.
+double scaleFor(const std::vector<double>& values)
 {
-    const double origin = std::isfinite(values.front()) ? values.front() : 0;
-    MQStatsCompensatedSum offsets;
-    for (double value : values)
-        offsets.add(value - origin);
-    return origin + offsets.value() / static_cast<double>(values.size());
+    double largest = 0;
+    for (double value : values) {
+        if (std::isfinite(value))
+            largest = std::fmax(largest, std::fabs(value));
+    }
+    if (largest == 0)
+        return 1;
+    const int exponent = std::ilogb(largest);
+    if (std::abs(exponent) < kPlainExponent)
+        return 1;
+    return std::ldexp(1.0, std::clamp(-exponent, -1022, 1000));
 }
 
-// Σ(a − meanA)(b − meanB), less the part that the rounding of the means left
-// in the deviations (the corrected two-pass form).
-double centredProductSum(const std::vector<double>& a, double meanA, const std::vector<double>& b, double meanB)
+// Taken as offsets from the first value (when it is finite), so that equal
+// values give exactly their value and a large common part costs no digits.
+// The values are taken times the scale, which the mean is divided by again.
+double meanOf(const std::vector<double>& values, double scale)
 {
+    const double origin = std::isfinite(values.front()) ? values.front() * scale : 0;
+    MQStatsCompensatedSum offsets;
+    for (double value : values)
+        offsets.add(value * scale - origin);
+    return (origin + offsets.value() / static_cast<double>(values.size())) / scale;
+}
+
+// Σ(a − meanA)(b − meanB) with each side times its scale, less the part that
+// the rounding of the means left in the deviations (the corrected two-pass
+// form).
+double centredProductSum(const std::vector<double>& a, double meanA, double scaleA, const std::vector<double>& b,
+                         double meanB, double scaleB)
+{
+    const double originA = meanA * scaleA;
+    const double originB = meanB * scaleB;
     MQStatsCompensatedSum products;
     MQStatsCompensatedSum deviationsA;
     MQStatsCompensatedSum deviationsB;
     for (size_t i = 0; i < a.size(); ++i) {
-        const double da = a[i] - meanA;
-        const double db = b[i] - meanB;
+        const double da = a[i] * scaleA - originA;
+        const double db = b[i] * scaleB - originB;
         products.add(da * db);
         deviationsA.add(da);
         deviationsB.add(db);
@@ -84,15 +112,16 @@ std::shared_ptr<MQStatsDataSerie> MQStatsDataSerie::standardDeviation() const
         return nullptr;
     const std::shared_ptr<const Values> coordinates = this->coordinates();
     const std::vector<double>& values = coordinates->y;
-    const double mean = meanOf(values);
+    const double scale = scaleFor(values);
+    const double mean = meanOf(values, scale);
     // Rounding can leave the corrected sum a hair below zero for equal values.
-    double squares = centredProductSum(values, mean, values, mean);
+    double squares = centredProductSum(values, mean, scale, values, mean, scale);
     if (squares < 0)
         squares = 0;
     const double x = coordinates->x.front();
     auto result = std::make_shared<MQStatsDataSerie>();
     result->addDataPointWithX(x, mean);
-    result->addDataPointWithX(x, std::sqrt(squares / static_cast<double>(values.size() - 1)));
+    result->addDataPointWithX(x, std::sqrt(squares / static_cast<double>(values.size() - 1)) / scale);
     return result;
 }
 
@@ -398,11 +427,15 @@ std::shared_ptr<MQStatsLinearFunction> MQStatsDataSerie::regression() const
         return nullptr;
     // The same least-squares line as the normal equations, solved about the
     // means so that time stamps as x lose no digits.
-    const double meanX = meanOf(xs);
-    const double meanY = meanOf(ys);
-    const double spreadX = centredProductSum(xs, meanX, xs, meanX);
+    const double scaleX = scaleFor(xs);
+    const double scaleY = scaleFor(ys);
+    const double meanX = meanOf(xs, scaleX);
+    const double meanY = meanOf(ys, scaleY);
+    const double spreadX = centredProductSum(xs, meanX, scaleX, xs, meanX, scaleX);
     if (!(spreadX > 0))
         return MQStatsLinearFunction::linearFunctionWithAlpha(meanY, 0);
-    const double beta = centredProductSum(xs, meanX, ys, meanY) / spreadX;
+    // Both sums carry scaleX on x; the cross one carries scaleY on y besides.
+    const double scaledBeta = centredProductSum(xs, meanX, scaleX, ys, meanY, scaleY) / spreadX;
+    const double beta = std::ldexp(scaledBeta, std::ilogb(scaleX) - std::ilogb(scaleY));
     return MQStatsLinearFunction::linearFunctionWithAlpha(meanY - beta * meanX, beta);
 }

@@ -6,6 +6,8 @@
 #include "MQNumberWithUnit.h"
 #include "MQUnit.h"
 
+#include "DXLCLLogFile.h"
+
 #include <cmath>
 #include <unordered_set>
 
@@ -138,18 +140,26 @@ void MQStatsDataSerieWithUnit::convertToGlobalSystem()
 
 void MQStatsDataSerieWithUnit::addNumberWithUnitForDate(const MQNumberWithUnit& number, double date)
 {
-    const double value = valueInOwnUnit(number);
-    if (std::isfinite(value))
-        m_serie->addDataPointWithDate(date, value);
+    const std::optional<double> value = valueInOwnUnit(number);
+    if (value && std::isfinite(*value))
+        m_serie->addDataPointWithDate(date, *value);
 }
 
 void MQStatsDataSerieWithUnit::addNumberWithUnitForX(const MQNumberWithUnit& number, double x)
 {
-    m_serie->addDataPointWithX(x, valueInOwnUnit(number));
+    if (const std::optional<double> value = valueInOwnUnit(number))
+        m_serie->addDataPointWithX(x, *value);
 }
 
-double MQStatsDataSerieWithUnit::valueInOwnUnit(const MQNumberWithUnit& number)
+std::optional<double> MQStatsDataSerieWithUnit::valueInOwnUnit(const MQNumberWithUnit& number)
 {
+    // Taken as it is, a number in another quantity would read as one in this
+    // series' unit (seconds counted as metres).
+    if (m_unit && number.unit() && !isInUnit(number.unit()) && !number.unit()->canConvertTo(m_unit)) {
+        DXLogError("Number in %@ refused: it does not convert to the series' %@", number.unit()->key(),
+                   m_unit->key());
+        return std::nullopt;
+    }
     convertToCommonUnitWith(number.unit());
     return number.convertToUnit(m_unit)->value();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class KeyedArchiver;
 class KeyedUnarchiver;
@@ -88,7 +89,9 @@ private:
     bool convertsTo(const std::shared_ptr<MQUnit>& unit) const;
     // New points with the y values in the unit, which this series' unit converts to.
     std::shared_ptr<MQStatsDataSerie> pointsConvertedTo(const std::shared_ptr<MQUnit>& unit) const;
-    double valueInOwnUnit(const MQNumberWithUnit& number);
+    // The number in this series' unit, after bringing the series to their
+    // common unit; nothing, with an error logged, for a unit it cannot take.
+    std::optional<double> valueInOwnUnit(const MQNumberWithUnit& number);
 
     std::shared_ptr<MQStatsDataSerie> m_serie;
     std::shared_ptr<MQUnit> m_unit;

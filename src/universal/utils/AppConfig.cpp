@@ -93,12 +93,13 @@ qint64 integerValue(const QVariant& value)
     return value.toLongLong();
 }
 
+// A number is yes when it is not 0, a fraction too (Qt's own conversion
+// rounds 0.25 to no). A text is the flag of its number ("0.5" is yes); one
+// that is no number ("yes", "abc", "0x10") reads as 0, so no.
 bool flagValue(const QVariant& value)
 {
-    if (isText(value)) {
-        if (const std::optional<qint64> integer = integerFromText(value.toString()))
-            return *integer != 0;
-    }
+    if (isText(value) || isReal(value))
+        return value.toDouble() != 0;
     return value.toBool();
 }
 

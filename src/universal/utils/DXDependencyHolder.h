@@ -24,6 +24,8 @@ public:
     // The weak reference itself, which still identifies a destroyed child.
     const std::weak_ptr<DXChildObject>& weakChild() const { return m_child; }
     const QString& debugInfo() const { return m_debugInfo; }
+    // The child's address when it registered, to compare with, never to follow.
+    const DXChildObject* address() const { return m_address; }
 
     // Whether this registers that very child, alive or destroyed. Children are
     // told apart by their owning shared_ptr and, while alive, by address, so

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class DXChildObject;
 
@@ -21,8 +22,10 @@ class DXChildObject;
 // holdsChild). A destroyed child's registration stays in the list and is
 // skipped. A callback may attach and detach children, itself included: a
 // notification walks the list as it was when it began and calls only those
-// children that are still registered when their turn comes. The parent must
-// outlive its own notification; it is meant for one thread at a time.
+// children that are still registered when their turn comes. A notification
+// that reaches a parent while it is notifying (two parents forwarding to each
+// other) is dropped with a warning. The parent must outlive its own
+// notification; it is meant for one thread at a time.
 class DXParentObject {
 public:
     // What indexForChild answers for a child that is not registered.
@@ -62,6 +65,16 @@ public:
 
 private:
     void callIfRegistered(const DXDependencyHolder& holder, const std::optional<DXDependencyInfo>& info);
+    // False, with a warning, when a notification of this parent is under way.
+    bool beginNotifying();
+    // Whether a living child has a registration, without walking the list.
+    bool isRegistered(const std::shared_ptr<DXChildObject>& child) const;
+    void remember(const DXDependencyHolder& holder);
+    void forget(const DXDependencyHolder& holder);
 
     QList<DXDependencyHolder> m_dxDependencies;
+    // Every registration's child by its address at registration: a living
+    // child is registered when one of those at its address has its owner.
+    std::unordered_multimap<const DXChildObject*, std::weak_ptr<DXChildObject>> m_registered;
+    bool m_notifying = false;
 };

@@ -161,6 +161,42 @@ TEST(MQStatsDataSerieCalendar, OnePointPerMonthGivesOnePointPerMonthInEachStatis
         EXPECT_TRUE(std::isnan(std));
 }
 
+// A value that is not a number, first in its period or not, is neither the
+// largest nor the smallest of it; a period of nothing else has none.
+TEST(MQStatsDataSerieCalendar, MaxAndMinPassOverValuesThatAreNotNumbers)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> values;
+        double max;
+        double min;
+    };
+    const Case cases[] = {
+        {{kNaN, 3, 1}, 3, 1},
+        {{2, kNaN, 5}, 5, 2},
+        {{4, 1, kNaN}, 4, 1},
+        {{kNaN, kNaN}, kNaN, kNaN},
+    };
+    for (const Case& c : cases) {
+        Points points;
+        for (std::size_t day = 0; day < c.values.size(); ++day)
+            points.emplace_back(timeStamp(2021, 3, static_cast<int>(day) + 2, 12), c.values[day]);
+        const auto results = serieOf(points)->aggregatedStatsByCalendarUnit(CalendarUnitMonth, std::nullopt,
+                                                                            GregorianCalendar::currentCalendar());
+        const std::vector<double> max = ysOf(*results[QStringLiteral("max")]);
+        const std::vector<double> min = ysOf(*results[QStringLiteral("min")]);
+        ASSERT_EQ(max.size(), 1u);
+        ASSERT_EQ(min.size(), 1u);
+        if (std::isnan(c.max)) {
+            EXPECT_TRUE(std::isnan(max.front()));
+            EXPECT_TRUE(std::isnan(min.front()));
+        } else {
+            EXPECT_EQ(max.front(), c.max) << c.values.front();
+            EXPECT_EQ(min.front(), c.min) << c.values.front();
+        }
+    }
+}
+
 TEST(MQStatsDataSerieCalendar, AggregationByWeekYearAndReference)
 {
     const double ref = timeStamp(2021, 3, 15);

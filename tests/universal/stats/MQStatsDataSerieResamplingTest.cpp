@@ -344,20 +344,52 @@ TEST(MQStatsDataSerieResampling, HostileWidthsGiveNothing)
 
 TEST(MQStatsDataSerieResampling, HostileSeriesStayBounded)
 {
-    const Pairs cases[] = {{{0, 1}, {kNaN, 2}, {5, 3}}, {{0, 1}, {kInf, 2}}, {{-kInf, 1}, {0, 2}},
-                           {{0, 1}, {1e300, 2}}, {{kNaN, 1}, {kNaN, 2}}};
+    // Finite, however far apart (the span of the last one is not even a finite number).
+    const Pairs cases[] = {{{0, 1}, {1e300, 2}}, {{-1e308, 1}, {1e308, 2}}};
     for (const Pairs& points : cases) {
-        SCOPED_TRACE(points.first().first);
+        SCOPED_TRACE(points.last().first);
         auto serie = serieOf(points);
         for (double unit : {1e-300, 1.0}) {
             const auto filled = serie->filledSerieForUnit(unit, 1);
             ASSERT_TRUE(filled);
             EXPECT_EQ(filled->count(), 28800);
             EXPECT_EQ(serie->summedSerieByUnit(unit, 1)->count(), 28800);
+            EXPECT_EQ(serie->movingBestByUnitOf(unit, 0, MQStatsDataSerie::kSelectMax)->count(), 28800);
         }
     }
-    for (const Pairs& points : {cases[0], cases[1]})
-        EXPECT_EQ(serieOf(points)->movingBestByUnitOf(1, 0, MQStatsDataSerie::kSelectMax)->count(), 28800);
+}
+
+// An x that is no finite number has no bucket; taken in, it made up every
+// bucket up to the cap, and windows over them.
+TEST(MQStatsDataSerieResampling, AnXThatIsNotFiniteIsRefused)
+{
+    struct Case {
+        Pairs points;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{{0, 1}, {kNaN, 2}, {5, 3}}, "x nan of point 1"},
+        {{{0, 1}, {kInf, 2}}, "x inf of point 1"},
+        {{{-kInf, 1}, {0, 2}}, "x -inf of point 0"},
+        {{{kNaN, 1}, {kNaN, 2}}, "x nan of point 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (double unit : {1e-300, 1.0}) {
+            LogCapture log;
+            auto serie = serieOf(c.points);
+            EXPECT_FALSE(serie->filledSerieForUnit(unit, 1));
+            EXPECT_FALSE(serie->summedSerieByUnit(unit, 1));
+            EXPECT_FALSE(serie->movingBestByUnitOf(unit, 0, MQStatsDataSerie::kSelectMax));
+            std::vector<double> buckets(4, 0.0);
+            serie->fill(buckets, unit, 1);
+            EXPECT_EQ(buckets, std::vector<double>(4, 0.0));
+            const QStringList refusals = log.linesContaining(u"Resampling refused: "_s + QLatin1StringView(c.line));
+            EXPECT_EQ(refusals.size(), 4);
+            for (const QString& line : refusals)
+                EXPECT_TRUE(line.contains(u"ERR"_s)) << line.toStdString();
+        }
+    }
 }
 
 TEST(MQStatsDataSerieResampling, EqualXGivesOneBucketAndOnePointGivesNothing)

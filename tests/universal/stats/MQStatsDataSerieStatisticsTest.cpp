@@ -605,6 +605,56 @@ TEST(MQStatsDataSerieStatistics, RegressionFitsTheFinitePoints)
     EXPECT_FALSE(serieOf({{kNaN, 1}, {1, kInf}})->regression());
 }
 
+// Expected values from Python in fractions. Squared deviations of such data
+// leave the doubles (1e400, 1e-400) although every answer is a plain number.
+TEST(MQStatsDataSerieStatistics, MeanAndStandardDeviationHoldUpToTheLargestAndSmallestDoubles)
+{
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    struct Case {
+        QList<double> values;
+        double mean;
+        double std;
+    };
+    const Case cases[] = {
+        {{1e200, -1e200, 1e200}, 3.3333333333333334e+199, 1.1547005383792515e+200},
+        {{1e308, -1e308}, 0, 1.4142135623730951e+308},
+        {{-1e308, 0, 1e308}, 0, 1e308},
+        {{kLargest, kLargest / 2}, 1.3482698511467367e+308, 6.355805030768231e+307},
+        {{kLargest, kLargest, kLargest}, kLargest, 0},
+        {{1e-200, 2e-200, 3e-200}, 2e-200, 1e-200},
+    };
+    for (const Case& c : cases) {
+        auto values = std::make_shared<MQStatsDataSerie>();
+        for (double value : c.values)
+            values->addDataPointWithX(0, value);
+        const auto std = values->standardDeviation();
+        ASSERT_TRUE(std);
+        EXPECT_DOUBLE_EQ(std->dataPointAtIndex(0)->y_data(), c.mean) << c.values.first();
+        EXPECT_DOUBLE_EQ(std->dataPointAtIndex(1)->y_data(), c.std) << c.values.first();
+    }
+}
+
+TEST(MQStatsDataSerieStatistics, RegressionHoldsUpToTheLargestAndSmallestDoubles)
+{
+    struct Case {
+        Pairs points;
+        double alpha;
+        double beta;
+    };
+    const Case cases[] = {
+        {{{-1e200, -2e200}, {0, 0}, {1e200, 2e200}}, 0, 2},
+        {{{0, -1e308}, {1, 0}, {2, 1e308}}, -1e308, 1e308},
+        {{{-1e308, 1}, {1e308, 3}}, 2, 1e-308},
+        {{{1e-200, 1}, {2e-200, 2}, {3e-200, 3}}, 0, 1e200},
+    };
+    for (const Case& c : cases) {
+        const auto line = serieOf(c.points)->regression();
+        ASSERT_TRUE(line);
+        EXPECT_NEAR(line->alpha(), c.alpha, std::fabs(c.alpha) * 1e-15 + 1e-300) << c.points.first().first;
+        EXPECT_DOUBLE_EQ(line->beta(), c.beta) << c.points.first().first;
+    }
+}
+
 // Against the exact least-squares line computed in fractions by Python, with x
 // time stamps about 7e8 s spread over ten minutes. The normal equations
 // written with raw sums (det = n·Σx² − (Σx)²) lose most digits here: they give

@@ -224,6 +224,47 @@ TEST(MQStatsDataSerieWithUnit, NumbersBringTheSeriesToTheirCommonUnitFirst)
     expectNear(pairsOf(*distances->serie()), {{0, 0.5}, {1, 1.5}, {2, 1}, {3, 0.25}}, "a meter number");
 }
 
+// Taken in, 60 seconds read as 60 metres.
+TEST(MQStatsDataSerieWithUnit, ANumberInAUnitThatDoesNotConvertIsRefused)
+{
+    struct Case {
+        const char* serieUnit;
+        const char* numberUnit;
+        bool added;
+    };
+    const Case cases[] = {
+        {"meter", "second", false},
+        {"kph", "meter", false},
+        {"meter", "kilometer", true},
+        {"meter", nullptr, true},
+        {nullptr, "second", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool atDate : {true, false}) {
+            const std::string label = std::string(c.serieUnit ? c.serieUnit : "none") + " takes "
+                                      + (c.numberUnit ? c.numberUnit : "none") + (atDate ? " at a date" : " at x");
+            LogCapture log;
+            const auto serie = withUnit(c.serieUnit, {{0, 1}});
+            const MQNumberWithUnit number(c.numberUnit ? unit(c.numberUnit) : nullptr, 60);
+            if (atDate)
+                serie->addNumberWithUnitForDate(number, 10);
+            else
+                serie->addNumberWithUnitForX(number, 10);
+            EXPECT_EQ(serie->count(), c.added ? 2 : 1) << label;
+            if (!c.added) {
+                EXPECT_EQ(keyOf(serie->unit()), QString::fromLatin1(c.serieUnit)) << label;
+                EXPECT_EQ(pairsOf(*serie->serie()), (Pairs{{0, 1}})) << label;
+            }
+            const QStringList refusals = log.linesContaining(u"refused: it does not convert"_s);
+            EXPECT_EQ(refusals.size(), c.added ? 0 : 1) << label;
+            for (const QString& line : refusals) {
+                EXPECT_TRUE(line.contains(u"ERR"_s)) << line.toStdString();
+                EXPECT_TRUE(line.contains(QString::fromLatin1(c.numberUnit))) << line.toStdString();
+            }
+        }
+    }
+}
+
 TEST(MQStatsDataSerieWithUnit, ANumberThatIsNotFiniteIsAddedAtXButNotAtADate)
 {
     struct Case {

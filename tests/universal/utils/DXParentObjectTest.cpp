@@ -1,6 +1,7 @@
 #include "DXParentObject.h"
 
 #include "DXChildObject.h"
+#include "LogCapture.h"
 #include "DXDependencyHolder.h"
 #include "DXDependencyInfo.h"
 
@@ -48,6 +49,28 @@ public:
 };
 
 class Subject : public DXParentObject {
+};
+
+// A node of a dependency graph: it notifies its own children, by text when
+// it was notified by text, whenever it is notified itself.
+class Relay : public DXParentObject, public DXChildObject {
+public:
+    explicit Relay(QStringList& journal)
+        : m_journal(journal)
+    {
+    }
+
+    void notifyCallBack(DXParentObject&, const std::optional<DXDependencyInfo>& info) override
+    {
+        m_journal.append(QStringLiteral("relay"));
+        if (info && info->stringInfo())
+            notifyForString(*info->stringInfo());
+        else
+            notify();
+    }
+
+private:
+    QStringList& m_journal;
 };
 
 // The platform's own spelling of an address, as an independent oracle.
@@ -309,4 +332,72 @@ TEST_F(DependencyTest, DescribeDependenciesListsTheParentAndEachHolder)
                              + QStringLiteral("(Probe-a)[0,x]\n") + QStringLiteral("Dep01 ")
                              + address(children[QStringLiteral("b")].get()) + QStringLiteral("(Probe-b)[4,(null)]\n");
     EXPECT_EQ(parent.describeDependencies(), expected);
+}
+
+// Nodes that forward to each other would recurse until the stack ran out.
+TEST_F(DependencyTest, ANotificationThatComesBackToANotifyingParentIsDropped)
+{
+    struct Case {
+        const char* name;
+        int relays;
+        bool byText;
+        // Every node once, and the first once more: it hears the loop come
+        // back and drops it.
+        qsizetype relayed;
+    };
+    const Case cases[] = {
+        {"a node its own child", 1, false, 2},
+        {"two nodes forwarding to each other", 2, false, 3},
+        {"a ring of three by text", 3, true, 4},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        QStringList relayed;
+        std::vector<std::shared_ptr<Relay>> ring;
+        for (int i = 0; i < c.relays; ++i)
+            ring.push_back(std::make_shared<Relay>(relayed));
+        for (int i = 0; i < c.relays; ++i)
+            ring[static_cast<std::size_t>(i)]->attach(ring[static_cast<std::size_t>((i + 1) % c.relays)]);
+        parent.attach(ring.front());
+        for (int round = 0; round < 2; ++round) {
+            relayed.clear();
+            if (c.byText)
+                parent.notifyForString(QStringLiteral("x"));
+            else
+                parent.notify();
+            EXPECT_EQ(relayed.size(), c.relayed) << c.name << ", round " << round;
+        }
+        const QStringList dropped = log.linesContaining(QStringLiteral("dropped: it is already notifying"));
+        EXPECT_EQ(dropped.size(), 2) << c.name << ": once per round";
+        for (const QString& line : dropped)
+            EXPECT_TRUE(line.contains(QStringLiteral("WARN"))) << line.toStdString();
+        parent.detach(ring.front());
+    }
+}
+
+TEST_F(DependencyTest, ManyChildrenAreEachCalledOnceInOrderAndDetachedByIdentity)
+{
+    constexpr int kChildren = 40000;
+    QStringList heard;
+    std::vector<std::shared_ptr<Probe>> many;
+    many.reserve(kChildren);
+    for (int i = 0; i < kChildren; ++i) {
+        many.push_back(std::make_shared<Probe>(QString::number(i), heard));
+        parent.attach(many.back(), i);
+    }
+    // A second registration of each replaces the first in place.
+    for (int i = 0; i < kChildren; i += 1000)
+        parent.attach(many[static_cast<std::size_t>(i)], -i);
+    for (int i = 1; i < kChildren; i += 1000)
+        parent.detach(many[static_cast<std::size_t>(i)]);
+    parent.detach(probe(QStringLiteral("stranger")));
+    parent.notify();
+    QStringList expected;
+    for (int i = 0; i < kChildren; ++i) {
+        if (i % 1000 != 1)
+            expected.append(QString::number(i) + QStringLiteral(" [%1,(null)]").arg(i % 1000 == 0 ? -i : i));
+    }
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(parent.indexForChild(many[2]), 1u);
+    EXPECT_EQ(parent.indexForChild(many[1]), DXParentObject::NotFound);
 }
