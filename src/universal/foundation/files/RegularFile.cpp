@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 RegularFile::RegularFile(const QString& path)
@@ -16,6 +18,37 @@ RegularFile::RegularFile(const QString& path)
     const QByteArray name = native->mid(slash + 1);
     if (!name.isEmpty())
         m_descriptor = openInDirectory(directory, name, m_size);
+}
+
+namespace {
+
+bool isSameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+}
+
+// The entry must be a regular file before it is opened and the same file after, so that
+// neither a link nor a swap between the two looks can make it something else.
+int RegularFile::openInDirectory(const QByteArray& directoryPath, const QByteArray& name, qint64& size)
+{
+    const int directory = openDirectory(directoryPath);
+    if (directory < 0)
+        return -1;
+    struct stat entry {};
+    int descriptor = -1;
+    if (!isSystemFileSystem(directory) && ::fstatat(directory, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(entry.st_mode))
+        descriptor = openBeneath(directory, name.constData());
+    ::close(directory);
+    struct stat opened {};
+    if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || !isSameFile(entry, opened))) {
+        ::close(descriptor);
+        return -1;
+    }
+    size = opened.st_size;
+    return descriptor;
 }
 
 RegularFile::~RegularFile()

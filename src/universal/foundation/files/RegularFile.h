@@ -33,6 +33,12 @@ public:
 private:
     // The descriptor of the regular file name in directory, its size in size; -1 when refused.
     static int openInDirectory(const QByteArray& directory, const QByteArray& name, qint64& size);
+    // The platform's steps (RegularFile_linux.cpp, RegularFile_macos.cpp): the directory opened to
+    // look into, whether its file system holds views of processes or devices rather than data,
+    // and the entry opened beneath it without following a link.
+    static int openDirectory(const QByteArray& directory);
+    static bool isSystemFileSystem(int directory);
+    static int openBeneath(int directory, const char* name);
     // Up to length bytes from offset, fewer at the end of the file.
     QByteArray readUpTo(qint64 offset, qint64 length) const;
 
