@@ -12,6 +12,7 @@
 #include <QCborMap>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numeric>
 
@@ -272,27 +273,25 @@ MQStatsRange MQStatsDataSerie::range() const
 
 std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::max() const
 {
-    if (m_dataPoints.isEmpty())
-        return nullptr;
-    const std::shared_ptr<const Values> values = coordinates();
-    const std::vector<double>& y = values->y;
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < y.size(); ++i) {
-        if (y[i] > y[best] || std::isnan(y[best]))
-            best = i;
-    }
-    return dataPointAtIndex(static_cast<qsizetype>(best));
+    return pointOfBestY(std::greater<double>());
 }
 
 std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::min() const
+{
+    return pointOfBestY(std::less<double>());
+}
+
+template <typename Better>
+std::shared_ptr<MQStatsDataPoint> MQStatsDataSerie::pointOfBestY(Better better) const
 {
     if (m_dataPoints.isEmpty())
         return nullptr;
     const std::shared_ptr<const Values> values = coordinates();
     const std::vector<double>& y = values->y;
+    // The first of the best; a value that is not a number is never the best while another is.
     std::size_t best = 0;
     for (std::size_t i = 1; i < y.size(); ++i) {
-        if (y[i] < y[best] || std::isnan(y[best]))
+        if (better(y[i], y[best]) || std::isnan(y[best]))
             best = i;
     }
     return dataPointAtIndex(static_cast<qsizetype>(best));

@@ -206,6 +206,9 @@ public:
     std::shared_ptr<MQStatsLinearFunction> regression() const;
 
 private:
+    // The point whose y is best by the comparison (the first of equals), null for an empty series.
+    template <typename Better>
+    std::shared_ptr<MQStatsDataPoint> pointOfBestY(Better better) const;
     // The coordinates of the points in list order, as of a count of point changes.
     struct Values {
         std::vector<double> x;
