@@ -17,7 +17,8 @@ QString usageLine()
 InventoryOptions::InventoryOptions(const QStringList& arguments)
     : m_json(QStringLiteral("json"), QStringLiteral("Print the inventory as JSON (dates in RFC 3339, UTC)."))
     , m_watch(QStringLiteral("watch"),
-              QStringLiteral("Print again after every change on disk (JSON: one document per line) until SIGINT or SIGTERM."))
+              QStringLiteral("Follow the disk and print again whenever the inventory changed (JSON: one document per line) "
+                             "until SIGINT or SIGTERM."))
     , m_wide(QStringLiteral("wide"),
              QStringLiteral("Print the text table with every column and nothing cut, however wide. Otherwise it fits "
                             "COLUMNS, else the terminal, else 80 columns."))
