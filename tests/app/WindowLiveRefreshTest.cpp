@@ -39,6 +39,16 @@ protected:
     // A directory written in full outside the watched folders, then moved into place in one step,
     // as an installer or a finished download does.
     QString staging(const QString& name) const { return home.home() + QStringLiteral("/staging/") + name; }
+
+    // A third application on device A, installed as an installer does.
+    bool installMapsOnDeviceA() const
+    {
+        const QString bundle = staging(QStringLiteral("BUNDLE-MAPS-A"));
+        SimulatorHome::writePropertyList(bundle + QStringLiteral("/Maps.app/Info.plist"),
+                                         SimulatorHome::appInfo(QStringLiteral("com.example.maps"), QStringLiteral("Maps")),
+                                         SimulatorHome::Format::Binary);
+        return QDir().rename(bundle, home.bundleContainerPath(kDeviceA, QStringLiteral("BUNDLE-MAPS-A")));
+    }
 };
 
 }
@@ -49,11 +59,7 @@ TEST_F(WindowLiveRefreshTest, AnInstallADroppedPackageAndAnEraseReachTheTables)
     ASSERT_EQ(rows(QStringLiteral("downloadTableView")), 2);
     const int scansBefore = scans;
 
-    const QString bundle = staging(QStringLiteral("BUNDLE-MAPS-A"));
-    SimulatorHome::writePropertyList(bundle + QStringLiteral("/Maps.app/Info.plist"),
-                                     SimulatorHome::appInfo(QStringLiteral("com.example.maps"), QStringLiteral("Maps")),
-                                     SimulatorHome::Format::Binary);
-    ASSERT_TRUE(QDir().rename(bundle, home.bundleContainerPath(kDeviceA, QStringLiteral("BUNDLE-MAPS-A"))));
+    ASSERT_TRUE(installMapsOnDeviceA());
     EXPECT_TRUE(windowShows([&] { return rows(QStringLiteral("appTableView")) == 3; }));
     EXPECT_EQ(applicationsCell(), QStringLiteral("3 applications"));
 
@@ -89,11 +95,7 @@ TEST_F(WindowLiveRefreshTest, TheStatusBarSaysHowManyFoldersLiveUpdatesCover)
         << coverage()->text().toStdString() << " / " << expected.toStdString();
 
     // Beyond the budget a folder is polled: a new application there still reaches the table.
-    const QString bundle = staging(QStringLiteral("BUNDLE-MAPS-A"));
-    SimulatorHome::writePropertyList(bundle + QStringLiteral("/Maps.app/Info.plist"),
-                                     SimulatorHome::appInfo(QStringLiteral("com.example.maps"), QStringLiteral("Maps")),
-                                     SimulatorHome::Format::Binary);
-    ASSERT_TRUE(QDir().rename(bundle, home.bundleContainerPath(kDeviceA, QStringLiteral("BUNDLE-MAPS-A"))));
+    ASSERT_TRUE(installMapsOnDeviceA());
     EXPECT_TRUE(windowShows([&] { return rows(QStringLiteral("appTableView")) == 3; }));
 
     delegate->organizer()->setWatchLimit(std::nullopt);
