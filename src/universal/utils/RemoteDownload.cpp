@@ -274,6 +274,8 @@ void RemoteDownload::abortWithFailure(const QString& failure)
 void RemoteDownload::connectionDidReceiveResponse()
 {
     m_idleTimer.start();
+    if (!acceptsHeader())
+        return;
     m_receivedData = QByteArray();
     m_receivedEncoding =
         ResponseTextDecoder::encodingForContentType(m_connection->rawHeader(QByteArrayLiteral("Content-Type")));
@@ -285,6 +287,17 @@ void RemoteDownload::connectionDidReceiveResponse()
         abortWithFailure(Formatter::format("The response body of %lld bytes exceeds the limit of %lld bytes",
                                            length.toLongLong(),
                                            static_cast<long long>(m_request.limits().maximumBodySize)));
+}
+
+bool RemoteDownload::acceptsHeader()
+{
+    // Every real reply names at least its length or framing. Qt's HTTP stack
+    // drops a whole header it finds too large (over 100 fields, or too long)
+    // and goes on as if there had been none, which would read the body unframed.
+    if (!m_connection->rawHeaderPairs().isEmpty())
+        return true;
+    abortWithFailure(QStringLiteral("The response has no readable header: none was sent, or it was too large"));
+    return false;
 }
 
 void RemoteDownload::connectionDidReceiveData()

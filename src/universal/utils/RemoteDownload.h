@@ -104,6 +104,8 @@ private:
     void dropConnection();
     void abortWithFailure(const QString& failure);
     void connectionDidReceiveResponse();
+    // False, with the exchange ended as a failure, for a reply without a header.
+    bool acceptsHeader();
     void connectionDidReceiveData();
     void followRedirect(const QUrl& target, int status);
     void connectionDidFailWithError(const QString& error);

@@ -663,3 +663,40 @@ TEST(RemoteDownloadDataUsage, FormatsInBinaryStepsUpToGigabytes)
     EXPECT_EQ(RemoteDownload::formattedTotalDataUsage(),
               RemoteDownload::formattedDataUsage(RemoteDownload::totalDataUsage()));
 }
+
+// Qt's HTTP stack drops a header beyond its limits whole and reads on; the
+// reply must then fail at once rather than wait for a close it cannot frame.
+TEST_F(RemoteDownloadTest, AHeaderTooLargeToReadIsRefusedAndFails)
+{
+    const auto fields = [](int count, qsizetype valueSize) {
+        QList<ReferenceServer::HeaderField> headers{{"Content-Type", "text/plain"}};
+        for (int i = 0; i < count; ++i)
+            headers.append({"X-Field-" + QByteArray::number(i), QByteArray(valueSize, 'v')});
+        return headers;
+    };
+    struct Case {
+        const char* name;
+        QList<ReferenceServer::HeaderField> headers;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"90 fields", fields(90, 8), false},
+        {"one field of 8 KiB", fields(1, 8 * 1024), false},
+        {"5,000 fields", fields(5000, 1), true},
+        {"one field of 300 KiB", fields(1, 300 * 1024), true},
+    };
+    for (const Case& c : cases) {
+        server.respond(QStringLiteral("/header"), Response{200, c.headers, "body"});
+        delegate->outcomes.clear();
+        LogCapture log;
+        auto download = RemoteDownload::initWithURL(server.url(QStringLiteral("/header")), delegate);
+        const RecordingDelegate::Outcome& outcome = onlyOutcome(std::chrono::seconds(30));
+        EXPECT_EQ(outcome.failed, c.fails) << c.name;
+        if (c.fails) {
+            EXPECT_EQ(log.linesContaining(QStringLiteral("Connection error The response has no readable header")).size(), 1)
+                << c.name;
+        } else {
+            EXPECT_EQ(outcome.text, QStringLiteral("body")) << c.name;
+        }
+    }
+}
