@@ -74,14 +74,12 @@ void DatabaseTableModel::countArrived(DatabaseConnection::Count count, int gener
     }
     // A view's rows beyond a whole int are not shown; a table that large cannot be scrolled anyway.
     const int rows = static_cast<int>(std::min<qint64>(count.rows, std::numeric_limits<int>::max()));
-    if (rows > m_rows) {
-        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    if (rows != m_rows) {
+        // A reset, not an insertion: the view's headers then take a million rows at once instead of one by
+        // one, and the view keeps its scroll position; the pages kept stay valid.
+        beginResetModel();
         m_rows = rows;
-        endInsertRows();
-    } else if (rows < m_rows) {
-        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
-        m_rows = rows;
-        endRemoveRows();
+        endResetModel();
     }
     emit rowCountKnown(count.rows);
 }
