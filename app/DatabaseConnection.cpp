@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 // SQLite's primary result codes that the viewer explains.
@@ -167,9 +169,15 @@ DatabaseConnection::Rows DatabaseConnection::page(const PageRequest& request)
     const QString name = quotedName(request.table.name);
     QSqlQuery query(database());
     query.setForwardOnly(true);
+    int count = request.count;
     int skip = request.firstRow;
+    const bool backwards = request.table.hasRowid && request.fromEndOf;
     if (!request.table.hasRowid) {
         query.prepare(QStringLiteral("SELECT * FROM %1 LIMIT ? OFFSET ?").arg(name));
+    } else if (backwards) {
+        query.prepare(QStringLiteral("SELECT _rowid_, * FROM %1 ORDER BY _rowid_ DESC LIMIT ? OFFSET ?").arg(name));
+        count = std::max(0, std::min(request.count, *request.fromEndOf - request.firstRow));
+        skip = std::max(0, *request.fromEndOf - request.firstRow - count);
     } else if (request.anchor) {
         query.prepare(QStringLiteral("SELECT _rowid_, * FROM %1 WHERE _rowid_ >= ? ORDER BY _rowid_ LIMIT ? OFFSET ?").arg(name));
         query.addBindValue(request.anchor->second);
@@ -177,14 +185,19 @@ DatabaseConnection::Rows DatabaseConnection::page(const PageRequest& request)
     } else {
         query.prepare(QStringLiteral("SELECT _rowid_, * FROM %1 ORDER BY _rowid_ LIMIT ? OFFSET ?").arg(name));
     }
-    query.addBindValue(request.count);
+    query.addBindValue(count);
     query.addBindValue(skip);
     if (!query.exec()) {
         Rows failed;
         failed.error = errorText(query.lastError());
         return failed;
     }
-    return readRows(query, request.count, request.table.hasRowid);
+    Rows rows = readRows(query, count, request.table.hasRowid);
+    if (backwards) {
+        std::reverse(rows.rows.begin(), rows.rows.end());
+        std::reverse(rows.rowids.begin(), rows.rowids.end());
+    }
+    return rows;
 }
 
 DatabaseConnection::Rows DatabaseConnection::query(const QString& sql, int maxRows)

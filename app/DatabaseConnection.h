@@ -63,6 +63,8 @@ public:
         int count = 0;
         // A row already seen and its rowid, at or before firstRow: the page starts from there.
         std::optional<std::pair<int, qint64>> anchor;
+        // The table's row count when the page is nearer its end than any row seen: it is read backwards from there.
+        std::optional<int> fromEndOf;
     };
     struct Count {
         QString error;

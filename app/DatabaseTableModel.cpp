@@ -26,7 +26,7 @@ void DatabaseTableModel::reload()
     m_pending.clear();
     m_wanted.clear();
     m_counted = false;
-    const DatabaseConnection::PageRequest first{m_table, 0, kPageRows, std::nullopt};
+    const DatabaseConnection::PageRequest first{m_table, 0, kPageRows, std::nullopt, std::nullopt};
     ++m_requestedPages;
     m_session.perform(this, [this, first, generation](DatabaseConnection& connection) {
         DatabaseConnection::Rows rows = connection.page(first);
@@ -156,8 +156,7 @@ void DatabaseTableModel::request(int page)
     m_pending.insert(page);
     m_latestPage->store(page);
     ++m_requestedPages;
-    const int firstRow = page * kPageRows;
-    const DatabaseConnection::PageRequest pageRequest{m_table, firstRow, kPageRows, anchorFor(firstRow)};
+    const DatabaseConnection::PageRequest pageRequest = requestFor(page * kPageRows);
     const int generation = m_generation;
     m_session.perform(this, [this, pageRequest, page, generation, latest = m_latestPage](DatabaseConnection& connection) {
         std::optional<DatabaseConnection::Rows> rows;
@@ -200,13 +199,19 @@ void DatabaseTableModel::keepPage(int page, Page rows)
         m_pages.remove(m_pageOrder.takeFirst());
 }
 
-std::optional<std::pair<int, qint64>> DatabaseTableModel::anchorFor(int row) const
+DatabaseConnection::PageRequest DatabaseTableModel::requestFor(int firstRow) const
 {
+    DatabaseConnection::PageRequest pageRequest{m_table, firstRow, kPageRows, std::nullopt, std::nullopt};
     if (!m_table.hasRowid)
-        return std::nullopt;
-    auto after = m_anchors.upper_bound(row);
-    if (after == m_anchors.begin())
-        return std::nullopt;
-    --after;
-    return std::make_pair(after->first, after->second);
+        return pageRequest;
+    auto after = m_anchors.upper_bound(firstRow);
+    int skipped = firstRow;
+    if (after != m_anchors.begin()) {
+        --after;
+        pageRequest.anchor = std::make_pair(after->first, after->second);
+        skipped = firstRow - after->first;
+    }
+    if (m_counted && m_rows - firstRow < skipped)
+        pageRequest.fromEndOf = m_rows;
+    return pageRequest;
 }

@@ -19,7 +19,8 @@ class DatabaseSession;
 // read, a few pages are kept, and a row not read yet shows "…" until its page
 // arrives. A table with a rowid is paged by rowid ranges from the nearest row
 // already seen, so scrolling on through a million rows never counts past
-// them again; a view or a table without rowid by offset.
+// them again, and a page nearer the end than any row seen is read backwards
+// from the end; a view or a table without rowid by offset.
 class DatabaseTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -64,7 +65,9 @@ private:
     void firstPageArrived(DatabaseConnection::Rows rows, int generation);
     void countArrived(DatabaseConnection::Count count, int generation);
     void keepPage(int page, Page rows);
-    std::optional<std::pair<int, qint64>> anchorFor(int row) const;
+    // The request of the page starting at that row: from the nearest row seen before it, or backwards from
+    // the end when that is nearer.
+    DatabaseConnection::PageRequest requestFor(int firstRow) const;
 
     DatabaseSession& m_session;
     DatabaseConnection::Table m_table;

@@ -273,6 +273,26 @@ TEST_F(DatabaseViewerTest, AHundredThousandRowsArePagedAsTheyAreShown)
     EXPECT_LE(model->requestedPages() - firstRequests, 4);
 }
 
+TEST_F(DatabaseViewerTest, PagesOfATableWithGapsInItsRowidsAreTheRowsInOrder)
+{
+    const QString path = container + QStringLiteral("/Documents/gaps.sqlite");
+    {
+        const SqliteWriter writer(path);
+        writer.createTable(QStringLiteral("t"));
+        writer.fill(QStringLiteral("t"), 0, 3000);
+        writer.exec(QStringLiteral("DELETE FROM t WHERE id % 3 != 0"));
+    }
+    const std::unique_ptr<DatabaseWindow> window = openWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->rowCountOf(QStringLiteral("t")) == 1000; }));
+    const DatabaseTableModel* model = window->tableModel();
+    const auto shows = [&](int row) { return model->index(row, 1).data().toString() == QStringLiteral("row %1").arg(row * 3); };
+    // From the end, from the first page by offset, and from the page seen just before.
+    for (const int row : {999, 450, 650, 0}) {
+        window->rowsView()->scrollTo(model->index(row, 0));
+        EXPECT_TRUE(waitUntil([&] { return shows(row); })) << row;
+    }
+}
+
 TEST_F(DatabaseViewerTest, ResultsAreExportedAsQuotedCsv)
 {
     const QString path = container + QStringLiteral("/Documents/export.sqlite");
