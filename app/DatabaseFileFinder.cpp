@@ -19,27 +19,19 @@ struct Walk {
     std::vector<DatabaseFile> found;
 };
 
-DatabaseFile::Kind kindOfRegularFile(const QString& path, qint64& size)
-{
-    const RegularFile file(path);
-    if (!file.isOpen())
-        return DatabaseFile::Kind::Unreadable;
-    size = file.size();
-    const std::optional<QByteArray> header = file.read(0, DatabaseFileFinder::kSQLiteHeader.size());
-    return header == DatabaseFileFinder::kSQLiteHeader ? DatabaseFile::Kind::SQLite : DatabaseFile::Kind::NotSupported;
-}
-
 void examine(Walk& walk, const QString& path, const QString& name)
 {
-    const QFileInfo info(path);
     DatabaseFile file{path, path.mid(walk.root.size() + 1), 0, DatabaseFile::Kind::NotSupported};
-    if (info.isFile()) {
-        file.kind = kindOfRegularFile(path, file.size);
-        if (file.kind == DatabaseFile::Kind::NotSupported && !DatabaseFileFinder::hasDatabaseName(name))
+    // The guarded open takes regular files only: a pipe is never opened, as that would wait for a writer.
+    const RegularFile opened(path);
+    if (opened.isOpen()) {
+        file.size = opened.size();
+        if (opened.read(0, DatabaseFileFinder::kSQLiteHeader.size()) == DatabaseFileFinder::kSQLiteHeader)
+            file.kind = DatabaseFile::Kind::SQLite;
+        else if (!DatabaseFileFinder::hasDatabaseName(name))
             return;
     } else if (DatabaseFileFinder::hasDatabaseName(name)) {
-        // A pipe, socket or device is never opened: opening a pipe would wait for a writer.
-        file.kind = DatabaseFile::Kind::NotRegularFile;
+        file.kind = QFileInfo(path).isFile() ? DatabaseFile::Kind::Unreadable : DatabaseFile::Kind::NotRegularFile;
     } else {
         return;
     }
@@ -55,7 +47,7 @@ void walkDirectory(Walk& walk, const QString& directory, int depth)
         const QString path = directory + u'/' + name;
         if (FileManager::isSymbolicLink(path) || DatabaseFileFinder::isCompanionName(name))
             continue;
-        if (QFileInfo(path).isDir()) {
+        if (FileManager::isReadableDirectory(path)) {
             if (depth < walk.limits.depth)
                 walkDirectory(walk, path, depth + 1);
             continue;
