@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 
-DatabaseTableModel::DatabaseTableModel(DatabaseSession& session, DatabaseConnection::Table table, QObject* parent)
+DatabaseTableModel::DatabaseTableModel(DatabaseSession& pages, DatabaseSession& counts, DatabaseConnection::Table table,
+                                       QObject* parent)
     : QAbstractTableModel(parent)
-    , m_session(session)
+    , m_session(pages)
+    , m_counts(counts)
     , m_table(std::move(table))
 {
     // The pages the view asked for while painting are requested together after the paint.
@@ -32,7 +34,7 @@ void DatabaseTableModel::reload()
         DatabaseConnection::Rows rows = connection.page(first);
         return [this, rows = std::move(rows), generation]() mutable { firstPageArrived(std::move(rows), generation); };
     });
-    m_session.perform(this, [this, table = m_table, generation](DatabaseConnection& connection) {
+    m_counts.perform(this, [this, table = m_table, generation](DatabaseConnection& connection) {
         const DatabaseConnection::Count count = connection.count(table);
         return [this, count, generation] { countArrived(count, generation); };
     });

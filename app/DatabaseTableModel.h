@@ -30,7 +30,10 @@ public:
     // A page asked for further than this from the latest one is skipped when its turn comes: it has scrolled away.
     static constexpr int kStalePages = 6;
 
-    DatabaseTableModel(DatabaseSession& session, DatabaseConnection::Table table, QObject* parent = nullptr);
+    // Pages are read through the one session, the row count through the other, so that counting a large
+    // table never holds up the pages.
+    DatabaseTableModel(DatabaseSession& pages, DatabaseSession& counts, DatabaseConnection::Table table,
+                       QObject* parent = nullptr);
 
     const DatabaseConnection::Table& table() const { return m_table; }
     // Reads the first page and the row count again, forgetting every page (the file changed).
@@ -70,6 +73,7 @@ private:
     DatabaseConnection::PageRequest requestFor(int firstRow) const;
 
     DatabaseSession& m_session;
+    DatabaseSession& m_counts;
     DatabaseConnection::Table m_table;
     QStringList m_columns;
     int m_rows = 0;

@@ -86,6 +86,7 @@ DatabaseWindow::DatabaseWindow(const QString& containerDirectory, const QString&
     : QWidget(parent, Qt::Window)
     , m_containerDirectory(containerDirectory)
     , m_session(std::make_unique<DatabaseSession>())
+    , m_countSession(std::make_unique<DatabaseSession>())
     , m_resultModel(new DatabaseResultModel(this))
 {
     buildLayout(title);
@@ -103,8 +104,9 @@ DatabaseWindow::DatabaseWindow(const QString& containerDirectory, const QString&
 
 DatabaseWindow::~DatabaseWindow()
 {
-    // The thread first: nothing it hands back may reach the models as they go.
+    // The threads first: nothing they hand back may reach the models as they go.
     m_session.reset();
+    m_countSession.reset();
 }
 
 void DatabaseWindow::buildLayout(const QString& title)
@@ -238,9 +240,18 @@ void DatabaseWindow::openFile(const QString& path)
     }
     m_watcher.watchDirectories({QFileInfo(path).path()});
     showStatus(tr("Opening %1…").arg(FileNameCodec::displayText(path)));
-    m_session->perform(this, [this, path](DatabaseConnection& connection) {
+    openDatabase(path, false);
+}
+
+void DatabaseWindow::openDatabase(const QString& path, bool refresh)
+{
+    m_countSession->perform(this, [path](DatabaseConnection& connection) {
+        connection.open(path);
+        return DatabaseSession::Completion();
+    });
+    m_session->perform(this, [this, path, refresh](DatabaseConnection& connection) {
         DatabaseConnection::Opened opened = connection.open(path);
-        return [this, path, opened = std::move(opened)]() mutable { databaseArrived(path, std::move(opened), false); };
+        return [this, path, refresh, opened = std::move(opened)]() mutable { databaseArrived(path, std::move(opened), refresh); };
     });
 }
 
@@ -293,7 +304,7 @@ void DatabaseWindow::countTables(const QString& except)
     for (const DatabaseConnection::Table& table : m_tables) {
         if (table.name == except)
             continue;
-        m_session->perform(this, [this, table, path = m_databasePath](DatabaseConnection& connection) {
+        m_countSession->perform(this, [this, table, path = m_databasePath](DatabaseConnection& connection) {
             const DatabaseConnection::Count count = connection.count(table);
             return [this, name = table.name, count, path] {
                 if (path == m_databasePath && count.error.isEmpty())
@@ -332,7 +343,7 @@ void DatabaseWindow::showTable(const QString& name)
     if (m_tableModel && m_tableModel->table().name == name)
         return;
     delete m_tableModel.data();
-    m_tableModel = new DatabaseTableModel(*m_session, *found, this);
+    m_tableModel = new DatabaseTableModel(*m_session, *m_countSession, *found, this);
     connect(m_tableModel, &DatabaseTableModel::rowCountKnown, this, [this, name](qint64 rows) { setRowCount(name, rows); });
     connect(m_tableModel, &DatabaseTableModel::failed, this,
             [this](const QString& message) { fail(QStringLiteral("Database Read Failed"), message); });
@@ -425,9 +436,5 @@ void DatabaseWindow::watchChanged(const DirectoryWatcher::Event& event)
 void DatabaseWindow::refresh()
 {
     ++m_refreshes;
-    const QString path = m_databasePath;
-    m_session->perform(this, [this, path](DatabaseConnection& connection) {
-        DatabaseConnection::Opened opened = connection.open(path);
-        return [this, path, opened = std::move(opened)]() mutable { databaseArrived(path, std::move(opened), true); };
-    });
+    openDatabase(m_databasePath, true);
 }

@@ -77,6 +77,8 @@ private:
     void buildLayout(const QString& title);
     void filesArrived(std::vector<DatabaseFile> files);
     void databaseArrived(const QString& path, DatabaseConnection::Opened opened, bool refresh);
+    // Opens the file on both sessions; the page session's answer is shown.
+    void openDatabase(const QString& path, bool refresh);
     void listTables();
     void countTables(const QString& except);
     void setRowCount(const QString& table, qint64 rows);
@@ -87,7 +89,9 @@ private:
     void fail(const QString& logMessage, const QString& text);
 
     QString m_containerDirectory;
+    // Listing, pages, queries and exports; row counts on a connection of their own, as counting a large table takes long.
     std::unique_ptr<DatabaseSession> m_session;
+    std::unique_ptr<DatabaseSession> m_countSession;
     DirectoryWatcher m_watcher;
     QTimer m_refreshTimer;
 
