@@ -6,7 +6,10 @@
 #include <QFont>
 #include <QPalette>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 DatabaseTableModel::DatabaseTableModel(DatabaseSession& pages, DatabaseSession& counts, DatabaseConnection::Table table,
                                        QObject* parent)
@@ -45,8 +48,7 @@ void DatabaseTableModel::firstPageArrived(DatabaseConnection::Rows rows, int gen
     if (generation != m_generation)
         return;
     if (!rows.error.isEmpty()) {
-        m_error = rows.error;
-        emit failed(m_error);
+        emit failed(rows.error);
         return;
     }
     beginResetModel();
@@ -61,7 +63,6 @@ void DatabaseTableModel::firstPageArrived(DatabaseConnection::Rows rows, int gen
         m_rows = std::max(m_rows, static_cast<int>(rows.rows.size()));
     keepPage(0, Page{std::move(rows.rows)});
     endResetModel();
-    emit firstPageShown();
 }
 
 void DatabaseTableModel::countArrived(DatabaseConnection::Count count, int generation)
@@ -70,8 +71,7 @@ void DatabaseTableModel::countArrived(DatabaseConnection::Count count, int gener
         return;
     m_counted = true;
     if (!count.error.isEmpty()) {
-        m_error = count.error;
-        emit failed(m_error);
+        emit failed(count.error);
         return;
     }
     // A view's rows beyond a whole int are not shown; a table that large cannot be scrolled anyway.
@@ -178,8 +178,7 @@ void DatabaseTableModel::pageArrived(int page, std::optional<DatabaseConnection:
         return;
     DatabaseConnection::Rows& rows = *fetched;
     if (!rows.error.isEmpty()) {
-        m_error = rows.error;
-        emit failed(m_error);
+        emit failed(rows.error);
         return;
     }
     const int firstRow = page * kPageRows;

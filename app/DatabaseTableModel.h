@@ -44,16 +44,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Every page asked of the database thread so far, and whether one is on its way.
+    // Every page asked of the database thread so far.
     int requestedPages() const { return m_requestedPages; }
-    bool isLoading() const { return !m_pending.isEmpty() || !m_wanted.isEmpty() || !m_counted; }
-    // The latest error of a page or the count; empty when none.
-    const QString& error() const { return m_error; }
 
 signals:
-    // The first page is shown, or the row count is known.
-    void firstPageShown();
     void rowCountKnown(qint64 rows);
+    // A page or the count could not be read.
     void failed(const QString& message);
 
 private:
@@ -88,5 +84,4 @@ private:
     mutable QTimer m_requestTimer;
     std::shared_ptr<std::atomic<int>> m_latestPage = std::make_shared<std::atomic<int>>(0);
     int m_requestedPages = 0;
-    QString m_error;
 };
