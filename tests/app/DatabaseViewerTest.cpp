@@ -281,8 +281,11 @@ TEST_F(DatabaseViewerTest, PagesOfATableWithGapsInItsRowidsAreTheRowsInOrder)
         writer.createTable(QStringLiteral("t"));
         writer.fill(QStringLiteral("t"), 0, 3000);
         writer.exec(QStringLiteral("DELETE FROM t WHERE id % 3 != 0"));
+        writer.exec(QStringLiteral("CREATE VIEW sixes AS SELECT name FROM t WHERE id % 6 = 0"));
     }
     const std::unique_ptr<DatabaseWindow> window = openWindow();
+    // The view comes first in the list and is shown first.
+    window->showTable(QStringLiteral("t"));
     ASSERT_TRUE(waitUntil([&] { return window->rowCountOf(QStringLiteral("t")) == 1000; }));
     const DatabaseTableModel* model = window->tableModel();
     const auto shows = [&](int row) { return model->index(row, 1).data().toString() == QStringLiteral("row %1").arg(row * 3); };
@@ -291,6 +294,16 @@ TEST_F(DatabaseViewerTest, PagesOfATableWithGapsInItsRowidsAreTheRowsInOrder)
         window->rowsView()->scrollTo(model->index(row, 0));
         EXPECT_TRUE(waitUntil([&] { return shows(row); })) << row;
     }
+
+    // A view has no rowid: its rows are paged by offset.
+    ASSERT_EQ(window->tables().size(), 2U);
+    EXPECT_EQ(window->tables().front().type, QStringLiteral("view"));
+    EXPECT_FALSE(window->tables().front().hasRowid);
+    window->showTable(QStringLiteral("sixes"));
+    EXPECT_TRUE(waitUntil([&] { return window->rowCountOf(QStringLiteral("sixes")) == 500; }));
+    const DatabaseTableModel* view = window->tableModel();
+    window->rowsView()->scrollToBottom();
+    EXPECT_TRUE(waitUntil([&] { return view->index(499, 0).data().toString() == QStringLiteral("row 2994"); }));
 }
 
 TEST_F(DatabaseViewerTest, ResultsAreExportedAsQuotedCsv)
