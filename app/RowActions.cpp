@@ -78,6 +78,10 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     add(tr("Open Data Container"), [this, dataDirectory] { m_folders.showDirectory(dataDirectory, false); });
     add(tr("Terminal in Data Container"), [this, dataDirectory] { m_folders.openTerminalIn(dataDirectory); });
     add(tr("Copy Data Container Path"), [this, dataDirectory] { m_folders.copyPath(dataDirectory); });
+    if (m_inspectDatabase) {
+        const QString title = application->displayName().value_or(application->appIdentifier());
+        add(tr("Inspect Database…"), [this, dataDirectory, title] { m_inspectDatabase(dataDirectory, title); });
+    }
     return menu;
 }
 

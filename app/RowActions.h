@@ -24,6 +24,12 @@ public:
     RowActions(const SelectionChain& chain, const FolderActions& folders, std::function<void()> done,
                QObject* parent = nullptr);
 
+    // What the application row's "Inspect Database…" opens: the viewer on a data container, titled by the application.
+    void setInspectDatabase(std::function<void(const QString& containerDirectory, const QString& title)> inspect)
+    {
+        m_inspectDatabase = std::move(inspect);
+    }
+
     // Gives the table its context menu, double-click, Return and drag.
     void attach(QTableView* table);
 
@@ -45,4 +51,5 @@ private:
     const SelectionChain& m_chain;
     const FolderActions& m_folders;
     std::function<void()> m_done;
+    std::function<void(const QString&, const QString&)> m_inspectDatabase;
 };

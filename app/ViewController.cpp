@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "DatabaseWindow.h"
 #include "DetailPresenter.h"
 #include "FolderActions.h"
 #include "HelpViewController.h"
@@ -83,6 +84,7 @@ ViewController::ViewController(QWidget* parent)
 ViewController::~ViewController()
 {
     delete m_helpWindow.data();
+    delete m_databaseWindow.data();
     NotificationCenter::defaultCenter()->disconnect(this);
 }
 
@@ -106,6 +108,8 @@ void ViewController::viewDidLoad()
     m_selection = std::make_unique<SelectionChain>(m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView);
     m_details = std::make_unique<DetailPresenter>(m_outlets);
     m_rowActions = std::make_unique<RowActions>(*m_selection, *m_folderActions, [this] { applicationRefresh(); });
+    m_rowActions->setInspectDatabase(
+        [this](const QString& directory, const QString& title) { inspectDatabaseIn(directory, title); });
     configureTables();
     configurePlaceholders();
     configureFilter();
@@ -558,6 +562,31 @@ void ViewController::showHelp(QObject*)
 HelpViewController* ViewController::helpWindow() const
 {
     return m_helpWindow;
+}
+
+void ViewController::inspectDatabase(QObject*)
+{
+    const std::shared_ptr<TWSimulatorApplication> application = selectedApplication();
+    const std::shared_ptr<TWSimulatorDataContainer> container = selectedDataContainer();
+    if (application && container)
+        inspectDatabaseIn(container->containerDirectory(), application->displayName().value_or(application->appIdentifier()));
+}
+
+void ViewController::inspectDatabaseIn(const QString& containerDirectory, const QString& title)
+{
+    if (!m_databaseWindow || m_databaseWindow->containerDirectory() != containerDirectory) {
+        delete m_databaseWindow.data();
+        m_databaseWindow = new DatabaseWindow(containerDirectory, title);
+        m_databaseWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_databaseWindow->show();
+    m_databaseWindow->raise();
+    m_databaseWindow->activateWindow();
+}
+
+DatabaseWindow* ViewController::databaseWindow() const
+{
+    return m_databaseWindow;
 }
 
 void ViewController::closeHelp(QObject*)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class DatabaseWindow;
 class DetailPresenter;
 class FolderActions;
 class HelpViewController;
@@ -123,6 +124,10 @@ public slots:
     HelpViewController* helpWindow() const;
     // The filter menu command: focuses the filter field with its text selected.
     void focusFilter(QObject* sender);
+    // The database viewer on the selected application's data container; one at a time.
+    void inspectDatabase(QObject* sender);
+    void inspectDatabaseIn(const QString& containerDirectory, const QString& title);
+    DatabaseWindow* databaseWindow() const;
 
 signals:
     // Every detail field and button shows the current selection (the end of syncData).
@@ -165,6 +170,7 @@ private:
     std::unique_ptr<LayoutMemory> m_layoutMemory;
     std::vector<std::unique_ptr<TablePlaceholder>> m_placeholders;
     QPointer<HelpViewController> m_helpWindow;
+    QPointer<DatabaseWindow> m_databaseWindow;
 
     // Whether the splitters show the user's arrangement or the first one was made.
     bool m_layoutArranged = false;

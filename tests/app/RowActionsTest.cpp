@@ -1,8 +1,10 @@
 #include "MainWindowTest.h"
 
+#include "DatabaseWindow.h"
 #include "TWDataSourceApplications.h"
 #include "TWDataSourceDownloads.h"
 #include "TWSimulatorDataContainer.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +66,8 @@ TEST_F(RowActionsTest, EveryRowHasItsFolderActions)
     EXPECT_EQ(titles(*application),
               (QStringList{QStringLiteral("Open Folder"), QStringLiteral("Show Bundle"), QStringLiteral("Terminal"),
                            QStringLiteral("Copy Path"), QStringLiteral("-"), QStringLiteral("Open Data Container"),
-                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path")}));
+                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path"),
+                           QStringLiteral("Inspect Database…")}));
 
     const std::unique_ptr<QMenu> withoutData = controller()->menuForRow(table(QStringLiteral("appTableView")), 1);
     ASSERT_NE(withoutData, nullptr);
@@ -189,4 +192,27 @@ TEST_F(RowActionsTest, ThePackageTableNamesEachPackageWithoutItsSuffix)
         names << packages->index(row, TWDataSourceDownloads::NameColumn).data().toString();
     names.sort();
     EXPECT_EQ(names, (QStringList{kNotes + QStringLiteral(" 2016-01-01"), kNotes + QStringLiteral(" 2016-02-01")}));
+}
+
+TEST_F(RowActionsTest, TheDatabaseViewerOpensOnTheRowsDataContainerFromTheMenuAndTheDataMenu)
+{
+    EXPECT_TRUE(choose(QStringLiteral("appTableView"), 0, QStringLiteral("Inspect Database…")).isEmpty());
+    QPointer<DatabaseWindow> viewer = controller()->databaseWindow();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->containerDirectory(), notesContainerA);
+    EXPECT_TRUE(viewer->isVisible());
+    viewer->close();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return viewer.isNull(); }));
+
+    QAction* item = menuItem(QStringLiteral("actionInspectDatabase"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("menuData"))->actions().contains(item));
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(controller()->databaseWindow(), nullptr);
+    EXPECT_EQ(controller()->databaseWindow()->containerDirectory(), notesContainerA);
+    // Without a data container the item is off.
+    selectRow(QStringLiteral("appTableView"), 1);
+    delegate->validateMenuItems();
+    EXPECT_FALSE(item->isEnabled());
 }
