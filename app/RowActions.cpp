@@ -1,6 +1,7 @@
 #include "RowActions.h"
 
 #include "FolderActions.h"
+#include "QuickFolderMenu.h"
 #include "SelectionChain.h"
 
 #include "TWDataSourceApplications.h"
@@ -20,6 +21,11 @@ RowActions::RowActions(const SelectionChain& chain, const FolderActions& folders
     , m_folders(folders)
     , m_done(std::move(done))
 {
+}
+
+void RowActions::setPreferencesViewer(std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> viewer)
+{
+    m_preferencesViewer = std::move(viewer);
 }
 
 void RowActions::attach(QTableView* table)
@@ -78,6 +84,13 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     add(tr("Open Data Container"), [this, dataDirectory] { m_folders.showDirectory(dataDirectory, false); });
     add(tr("Terminal in Data Container"), [this, dataDirectory] { m_folders.openTerminalIn(dataDirectory); });
     add(tr("Copy Data Container Path"), [this, dataDirectory] { m_folders.copyPath(dataDirectory); });
+
+    menu->addSeparator();
+    QuickFolderMenu::addFolders(*menu, dataDirectory, m_folders, m_done);
+    if (m_preferencesViewer) {
+        menu->addSeparator();
+        add(tr("Show Preferences…"), [this, application] { m_preferencesViewer(application); });
+    }
     return menu;
 }
 

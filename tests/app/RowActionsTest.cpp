@@ -64,7 +64,10 @@ TEST_F(RowActionsTest, EveryRowHasItsFolderActions)
     EXPECT_EQ(titles(*application),
               (QStringList{QStringLiteral("Open Folder"), QStringLiteral("Show Bundle"), QStringLiteral("Terminal"),
                            QStringLiteral("Copy Path"), QStringLiteral("-"), QStringLiteral("Open Data Container"),
-                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path")}));
+                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path"),
+                           QStringLiteral("-"), QStringLiteral("Documents"), QStringLiteral("Library"), QStringLiteral("Caches"),
+                           QStringLiteral("Preferences"), QStringLiteral("tmp"), QStringLiteral("-"),
+                           QStringLiteral("Show Preferences…")}));
 
     const std::unique_ptr<QMenu> withoutData = controller()->menuForRow(table(QStringLiteral("appTableView")), 1);
     ASSERT_NE(withoutData, nullptr);
