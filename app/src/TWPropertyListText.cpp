@@ -73,6 +73,8 @@ QString TWPropertyListText::typeName(const QVariant& value)
         return tr("Array");
     case QMetaType::QString:
         return tr("String");
+    case QMetaType::Int:
+    case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         return tr("Integer");
@@ -94,7 +96,7 @@ QString TWPropertyListText::summary(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::QVariantMap:
     case QMetaType::QVariantList:
-        return tr("%n item(s)", nullptr, int(childCount(value)));
+        return childCount(value) == 1 ? tr("1 item") : tr("%1 items").arg(childCount(value));
     case QMetaType::QString: {
         const QString text = value.toString();
         const qsizetype lineEnd = text.indexOf(u'\n');
