@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -41,7 +42,20 @@ AppPreferencesViewController::AppPreferencesViewController(QString appName, QStr
 }
 
 // A job still running finishes on its own; its outcome goes nowhere.
-AppPreferencesViewController::~AppPreferencesViewController() = default;
+AppPreferencesViewController::~AppPreferencesViewController()
+{
+    retireReading();
+}
+
+void AppPreferencesViewController::retireReading()
+{
+    if (!m_reading)
+        return;
+    // The document may be large: the last reference is dropped on the thread pool, not here.
+    auto retired = std::make_shared<std::optional<TWPreferencesReading>>(std::move(m_reading));
+    m_reading.reset();
+    QThreadPool::globalInstance()->start([retired] { retired->reset(); });
+}
 
 void AppPreferencesViewController::layOut()
 {
@@ -150,8 +164,10 @@ void AppPreferencesViewController::startJob()
     m_job.setFuture(QtConcurrent::run([job, previous = m_reading, directory = m_containerDirectory, identifier = m_appIdentifier] {
         auto outcome = std::make_shared<Outcome>();
         if (job.read || !previous) {
-            outcome->reading = TWPreferencesReading::read(directory, identifier);
-            outcome->unchanged = previous && *previous == *outcome->reading;
+            TWPreferencesReading fresh = TWPreferencesReading::read(directory, identifier);
+            // An unchanged file keeps the document on screen; the copy just read is freed here, off the main thread.
+            outcome->unchanged = previous && *previous == fresh;
+            outcome->reading = outcome->unchanged ? *previous : std::move(fresh);
         } else {
             outcome->reading = previous;
             outcome->unchanged = true;
@@ -176,6 +192,8 @@ void AppPreferencesViewController::jobFinished()
 void AppPreferencesViewController::present(const Outcome& outcome)
 {
     const TWPreferencesReading& reading = *outcome.reading;
+    if (!outcome.unchanged)
+        retireReading();
     m_reading = reading;
     if (reading.state() == TWPreferencesReading::State::Missing) {
         showMessage(tr("%1 has no preferences file yet (%2); it appears here when the application writes it.")

@@ -84,6 +84,8 @@ private:
     void jobFinished();
     void present(const Outcome& outcome);
     void showMessage(const QString& message);
+    // Drops the reading on screen, freeing its document off the main thread.
+    void retireReading();
     TreeState treeState() const;
     void restore(const TreeState& state);
 

@@ -2,20 +2,43 @@
 
 #include "TWPropertyListText.h"
 
+#include <QThreadPool>
+
 TWPropertyListTreeModel::TWPropertyListTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
 {
 }
 
-TWPropertyListTreeModel::~TWPropertyListTreeModel() = default;
+TWPropertyListTreeModel::~TWPropertyListTreeModel()
+{
+    retireDocument();
+}
+
+void TWPropertyListTreeModel::retireDocument()
+{
+    m_nodesByPath.clear();
+    if (!m_root && !m_document.isValid())
+        return;
+    // Freeing a large document takes milliseconds: it goes on the thread pool, moved out of reach first so
+    // that the pool's task drops the last reference.
+    struct Retired {
+        std::unique_ptr<Node> root;
+        QVariant document;
+    };
+    auto retired = std::make_shared<Retired>(Retired{std::move(m_root), std::move(m_document)});
+    m_document = QVariant();
+    QThreadPool::globalInstance()->start([retired] {
+        retired->root.reset();
+        retired->document = QVariant();
+    });
+}
 
 void TWPropertyListTreeModel::setDocument(const QVariant& document, std::shared_ptr<const TWPropertyListSearch::Result> filter)
 {
     beginResetModel();
+    retireDocument();
     m_document = document;
     m_filter = std::move(filter);
-    m_nodesByPath.clear();
-    m_root.reset();
     const bool everything = !m_filter || m_filter->text.isEmpty();
     if (document.isValid() && (everything || m_filter->shown.contains(TWPropertyListText::rootPath()))) {
         m_root = std::make_unique<Node>();

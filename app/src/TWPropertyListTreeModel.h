@@ -56,6 +56,8 @@ private:
         std::vector<std::unique_ptr<Node>> children;
     };
 
+    // Drops the rows and the document, freeing them off the main thread.
+    void retireDocument();
     Node* nodeOf(const QModelIndex& index) const;
     // Makes the node's rows on first use.
     void makeChildren(Node& node) const;
