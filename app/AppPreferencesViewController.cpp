@@ -186,7 +186,6 @@ void AppPreferencesViewController::jobFinished()
     present(*outcome);
     if (m_pending)
         startJob();
-    emit outcomeShown();
 }
 
 void AppPreferencesViewController::present(const Outcome& outcome)

@@ -54,10 +54,6 @@ public:
     void copyValue();
     void copyKeyPath();
 
-signals:
-    // A job's outcome is on screen: the tree (read again, or searched) or the message.
-    void outcomeShown();
-
 private:
     struct Job {
         bool read = false;
