@@ -139,6 +139,8 @@ bool AppDelegate::validateMenuItem(const QAction* item) const
     const MenuTag tag = tagOf(item);
     if (tag == MenuTag::MainWindow)
         return !hasMainWindow();
+    if (tag == MenuTag::ApplicationPreferences)
+        return m_viewController && m_viewController->selectedDataContainer();
     if (areaForTag(tag).isEmpty())
         return true;
     return selectionResolves(tag);

@@ -9,6 +9,8 @@ enum class MenuTag : int {
     ApplicationBundle = 2,
     DataContainer = 3,
     DownloadedPackage = 4,
+    // The selected application's preferences: enabled when it has a data container.
+    ApplicationPreferences = 5,
     MainWindow = 10,
     OnlineHelp = 20,
     BugReport = 21,

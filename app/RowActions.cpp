@@ -1,6 +1,7 @@
 #include "RowActions.h"
 
 #include "FolderActions.h"
+#include "QuickFolderMenu.h"
 #include "SelectionChain.h"
 
 #include "TWDataSourceApplications.h"
@@ -20,6 +21,11 @@ RowActions::RowActions(const SelectionChain& chain, const FolderActions& folders
     , m_folders(folders)
     , m_done(std::move(done))
 {
+}
+
+void RowActions::setPreferencesViewer(std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> viewer)
+{
+    m_preferencesViewer = std::move(viewer);
 }
 
 void RowActions::attach(QTableView* table)
@@ -78,6 +84,12 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     add(tr("Open Data Container"), [this, dataDirectory] { m_folders.showDirectory(dataDirectory, false); });
     add(tr("Terminal in Data Container"), [this, dataDirectory] { m_folders.openTerminalIn(dataDirectory); });
     add(tr("Copy Data Container Path"), [this, dataDirectory] { m_folders.copyPath(dataDirectory); });
+
+    menu->addSeparator();
+    QuickFolderMenu::addFolders(*menu, dataDirectory, m_folders, m_done);
+    menu->addSeparator();
+    if (m_preferencesViewer)
+        add(tr("Show Preferences…"), [this, application] { m_preferencesViewer(application); });
     if (m_inspectDatabase) {
         const QString title = application->displayName().value_or(application->appIdentifier());
         add(tr("Inspect Database…"), [this, dataDirectory, title] { m_inspectDatabase(dataDirectory, title); });

@@ -10,9 +10,11 @@ class QPoint;
 class QMenu;
 class QTableView;
 class SelectionChain;
+class TWSimulatorApplication;
 
 // What a table row offers besides being selected: a context menu with its
-// folder actions (the application table's also for its data container; by
+// folder actions (the application table's also for its data container, its
+// quick folders and its preferences viewer; by
 // right-click, which selects the row, or Shift+F10 and the Menu key), its
 // folder opened on a double-click or Return, its path copied by Ctrl+C, and a
 // drag of its folder. The keys act on the selected row.
@@ -29,6 +31,8 @@ public:
     {
         m_inspectDatabase = std::move(inspect);
     }
+    // What the application row's "Show Preferences…" opens for its application.
+    void setPreferencesViewer(std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> viewer);
 
     // Gives the table its context menu, double-click, Return and drag.
     void attach(QTableView* table);
@@ -52,4 +56,5 @@ private:
     const FolderActions& m_folders;
     std::function<void()> m_done;
     std::function<void(const QString&, const QString&)> m_inspectDatabase;
+    std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> m_preferencesViewer;
 };

@@ -1,10 +1,12 @@
 #include "ViewController.h"
 
+#include "AppPreferencesViewController.h"
 #include "DatabaseWindow.h"
 #include "DetailPresenter.h"
 #include "FolderActions.h"
 #include "HelpViewController.h"
 #include "LayoutMemory.h"
+#include "QuickFolderMenu.h"
 #include "RowActions.h"
 #include "SelectionChain.h"
 #include "StatusPresenter.h"
@@ -85,6 +87,7 @@ ViewController::~ViewController()
 {
     delete m_helpWindow.data();
     delete m_databaseWindow.data();
+    delete m_appPreferencesWindow.data();
     NotificationCenter::defaultCenter()->disconnect(this);
 }
 
@@ -110,10 +113,14 @@ void ViewController::viewDidLoad()
     m_rowActions = std::make_unique<RowActions>(*m_selection, *m_folderActions, [this] { applicationRefresh(); });
     m_rowActions->setInspectDatabase(
         [this](const QString& directory, const QString& title) { inspectDatabaseIn(directory, title); });
+    m_rowActions->setPreferencesViewer([this](const std::shared_ptr<TWSimulatorApplication>& application) {
+        showPreferencesOf(application);
+    });
     configureTables();
     configurePlaceholders();
     configureFilter();
     configureAppGroups();
+    configureQuickFolders();
     connectButtons();
     nameSplitterHandles();
     if (m_outlets.simTableView) {
@@ -254,6 +261,26 @@ void ViewController::configureAppGroups()
         m_selection->chooseAppGroup(identifier);
         queue(&ViewController::syncData);
     });
+}
+
+void ViewController::configureQuickFolders()
+{
+    QWidget* frame = window();
+    QMenu* menu = frame != this ? frame->findChild<QMenu*>(QStringLiteral("menuQuickFolders")) : nullptr;
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillQuickFolders(*menu); });
+}
+
+void ViewController::fillQuickFolders(QMenu& menu)
+{
+    qDeleteAll(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    menu.clear();
+    const std::shared_ptr<TWSimulatorDataContainer> container = selectedDataContainer();
+    if (!container) {
+        menu.addAction(tr("No Data Container"))->setEnabled(false);
+        return;
+    }
+    QuickFolderMenu::addFolders(menu, container->containerDirectory(), *m_folderActions, [this] { applicationRefresh(); });
 }
 
 void ViewController::nameSplitterHandles()
@@ -593,6 +620,30 @@ void ViewController::closeHelp(QObject*)
 {
     if (m_helpWindow)
         m_helpWindow->close();
+}
+
+void ViewController::showAppPreferences(QObject*)
+{
+    showPreferencesOf(selectedApplication());
+}
+
+void ViewController::showPreferencesOf(const std::shared_ptr<TWSimulatorApplication>& application)
+{
+    const std::shared_ptr<TWSimulatorDataContainer> container = application ? application->dataContainer() : nullptr;
+    if (!container)
+        return;
+    delete m_appPreferencesWindow.data();
+    m_appPreferencesWindow = new AppPreferencesViewController(application->displayName().value_or(application->appIdentifier()),
+                                                              application->appIdentifier(), container->containerDirectory());
+    m_appPreferencesWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_appPreferencesWindow->show();
+    m_appPreferencesWindow->raise();
+    m_appPreferencesWindow->activateWindow();
+}
+
+AppPreferencesViewController* ViewController::appPreferencesWindow() const
+{
+    return m_appPreferencesWindow;
 }
 
 void ViewController::viewDidAppear()

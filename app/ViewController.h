@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AppPreferencesViewController;
 class DatabaseWindow;
 class DetailPresenter;
 class FolderActions;
@@ -103,6 +104,8 @@ public:
     std::unique_ptr<QMenu> menuForRow(QTableView* table, int row);
     // Opens the folder of a table's row in the file manager (double-click, Return).
     void openFolderOfRow(QTableView* table, int row);
+    // Opens the preferences viewer on the application's data container; nothing without one.
+    void showPreferencesOf(const std::shared_ptr<TWSimulatorApplication>& application);
 
     // The directory the identifier's area word ("data", "device", "application",
     // "download", "group") names in the current selection; absent when there is none.
@@ -124,6 +127,9 @@ public slots:
     HelpViewController* helpWindow() const;
     // The filter menu command: focuses the filter field with its text selected.
     void focusFilter(QObject* sender);
+    // The preferences viewer of the selected application; one at a time, deleted when it closes.
+    void showAppPreferences(QObject* sender);
+    AppPreferencesViewController* appPreferencesWindow() const;
     // The database viewer on the selected application's data container; one at a time.
     void inspectDatabase(QObject* sender);
     void inspectDatabaseIn(const QString& containerDirectory, const QString& title);
@@ -149,6 +155,9 @@ private:
     void configurePlaceholders();
     void configureFilter();
     void configureAppGroups();
+    // The Folders menu's quick folders, filled for the selected application as the menu opens.
+    void configureQuickFolders();
+    void fillQuickFolders(QMenu& menu);
     void nameSplitterHandles();
     void updateFilterCount();
     void showScanResult();
@@ -170,6 +179,7 @@ private:
     std::unique_ptr<LayoutMemory> m_layoutMemory;
     std::vector<std::unique_ptr<TablePlaceholder>> m_placeholders;
     QPointer<HelpViewController> m_helpWindow;
+    QPointer<AppPreferencesViewController> m_appPreferencesWindow;
     QPointer<DatabaseWindow> m_databaseWindow;
 
     // Whether the splitters show the user's arrangement or the first one was made.

@@ -67,7 +67,9 @@ TEST_F(RowActionsTest, EveryRowHasItsFolderActions)
               (QStringList{QStringLiteral("Open Folder"), QStringLiteral("Show Bundle"), QStringLiteral("Terminal"),
                            QStringLiteral("Copy Path"), QStringLiteral("-"), QStringLiteral("Open Data Container"),
                            QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path"),
-                           QStringLiteral("Inspect Database…")}));
+                           QStringLiteral("-"), QStringLiteral("Documents"), QStringLiteral("Library"), QStringLiteral("Caches"),
+                           QStringLiteral("Preferences"), QStringLiteral("tmp"), QStringLiteral("-"),
+                           QStringLiteral("Show Preferences…"), QStringLiteral("Inspect Database…")}));
 
     const std::unique_ptr<QMenu> withoutData = controller()->menuForRow(table(QStringLiteral("appTableView")), 1);
     ASSERT_NE(withoutData, nullptr);

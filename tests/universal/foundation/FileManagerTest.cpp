@@ -113,6 +113,23 @@ TEST_F(FileManagerTest, LinksAreListedAndExaminedWithoutFollowingThem)
     EXPECT_FALSE(FileManager::isReadableDirectory(path(QStringLiteral("loop-a"))));
 }
 
+TEST_F(FileManagerTest, TheTypeOfAnItemIsTheEntryItself)
+{
+    TestSupport::writeFile(path(QStringLiteral("file")), "x");
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("folder"))));
+    ASSERT_EQ(::symlink("folder", QFile::encodeName(path(QStringLiteral("folder-link"))).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+
+    using Type = FileManager::EntryType;
+    const QList<std::pair<QString, Type>> cases = {
+        {QStringLiteral("file"), Type::RegularFile},   {QStringLiteral("folder"), Type::Directory},
+        {QStringLiteral("folder-link"), Type::SymbolicLink}, {QStringLiteral("fifo"), Type::Other},
+        {QStringLiteral("nothing"), Type::Missing},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(FileManager::typeOfItem(path(name)), type) << name.toStdString();
+}
+
 TEST_F(FileManagerTest, OddNamesAreListedWithTheirAttributes)
 {
     const QByteArray invalidUtf8 = QFile::encodeName(directory.path()) + "/caf\xe9-\xff.txt";

@@ -71,6 +71,21 @@ std::optional<FileManager::Attributes> FileManager::attributesOfItem(const QStri
     return attributesFromStat(status);
 }
 
+FileManager::EntryType FileManager::typeOfItem(const QString& path)
+{
+    const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
+    struct stat status;
+    if (!native || ::lstat(native->constData(), &status) != 0)
+        return EntryType::Missing;
+    if (S_ISREG(status.st_mode))
+        return EntryType::RegularFile;
+    if (S_ISDIR(status.st_mode))
+        return EntryType::Directory;
+    if (S_ISLNK(status.st_mode))
+        return EntryType::SymbolicLink;
+    return EntryType::Other;
+}
+
 bool FileManager::isSymbolicLink(const QString& path)
 {
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);

@@ -25,6 +25,9 @@ public:
         QDateTime modificationDate;
     };
 
+    // What an entry itself is (a symbolic link is not followed).
+    enum class EntryType { Missing, RegularFile, Directory, SymbolicLink, Other };
+
     struct Entry {
         QString name;
         // Absent when the entry could not be examined (for example it vanished after the listing).
@@ -39,6 +42,8 @@ public:
 
     // The size and modification date of the item itself (a symbolic link answers for the link).
     static std::optional<Attributes> attributesOfItem(const QString& path);
+    // The type of the entry itself, with one lstat.
+    static EntryType typeOfItem(const QString& path);
     // Whether the entry itself is a symbolic link (whatever it points to, or nothing).
     static bool isSymbolicLink(const QString& path);
     // Whether something exists at the path, following symbolic links (a dangling link is nothing).
