@@ -1,5 +1,7 @@
 #include "RowActions.h"
 
+#include "DataActions.h"
+
 #include "FolderActions.h"
 #include "SelectionChain.h"
 
@@ -78,6 +80,10 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     add(tr("Open Data Container"), [this, dataDirectory] { m_folders.showDirectory(dataDirectory, false); });
     add(tr("Terminal in Data Container"), [this, dataDirectory] { m_folders.openTerminalIn(dataDirectory); });
     add(tr("Copy Data Container Path"), [this, dataDirectory] { m_folders.copyPath(dataDirectory); });
+    if (m_dataActions) {
+        menu->addSeparator();
+        m_dataActions->addCommands(*menu, application, m_done);
+    }
     return menu;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class DataActions;
 class FolderActions;
 class QPoint;
 class QMenu;
@@ -24,6 +25,8 @@ public:
     RowActions(const SelectionChain& chain, const FolderActions& folders, std::function<void()> done,
                QObject* parent = nullptr);
 
+    // The data commands an application row with a data container offers; none without.
+    void setDataActions(DataActions* actions) { m_dataActions = actions; }
     // Gives the table its context menu, double-click, Return and drag.
     void attach(QTableView* table);
 
@@ -45,4 +48,5 @@ private:
     const SelectionChain& m_chain;
     const FolderActions& m_folders;
     std::function<void()> m_done;
+    DataActions* m_dataActions = nullptr;
 };

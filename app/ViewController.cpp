@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "DataActions.h"
 #include "DetailPresenter.h"
 #include "FolderActions.h"
 #include "HelpViewController.h"
@@ -106,6 +107,8 @@ void ViewController::viewDidLoad()
     m_selection = std::make_unique<SelectionChain>(m_outlets.simTableView, m_outlets.appTableView, m_outlets.downloadTableView);
     m_details = std::make_unique<DetailPresenter>(m_outlets);
     m_rowActions = std::make_unique<RowActions>(*m_selection, *m_folderActions, [this] { applicationRefresh(); });
+    m_dataActions = std::make_unique<DataActions>(*m_selection, *m_status, window());
+    m_rowActions->setDataActions(m_dataActions.get());
     configureTables();
     configurePlaceholders();
     configureFilter();
@@ -434,6 +437,21 @@ void ViewController::focusFilter(QObject*)
         return;
     m_outlets.filterField->setFocus(Qt::ShortcutFocusReason);
     m_outlets.filterField->selectAll();
+}
+
+void ViewController::saveData(QObject*)
+{
+    m_dataActions->saveData(m_selection->selectedApplication());
+}
+
+void ViewController::loadData(QObject*)
+{
+    m_dataActions->loadData(m_selection->selectedApplication());
+}
+
+void ViewController::resetData(QObject*)
+{
+    m_dataActions->resetData(m_selection->selectedApplication());
 }
 
 QString ViewController::filterCountText() const

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class DataActions;
 class DetailPresenter;
 class FolderActions;
 class HelpViewController;
@@ -123,6 +124,11 @@ public slots:
     HelpViewController* helpWindow() const;
     // The filter menu command: focuses the filter field with its text selected.
     void focusFilter(QObject* sender);
+    // The Data menu's commands on the selected application.
+    void saveData(QObject* sender);
+    void loadData(QObject* sender);
+    void resetData(QObject* sender);
+    DataActions* dataActions() const { return m_dataActions.get(); }
 
 signals:
     // Every detail field and button shows the current selection (the end of syncData).
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<SelectionChain> m_selection;
     std::unique_ptr<DetailPresenter> m_details;
     std::unique_ptr<RowActions> m_rowActions;
+    std::unique_ptr<DataActions> m_dataActions;
     std::unique_ptr<LayoutMemory> m_layoutMemory;
     std::vector<std::unique_ptr<TablePlaceholder>> m_placeholders;
     QPointer<HelpViewController> m_helpWindow;

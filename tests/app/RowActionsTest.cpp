@@ -64,7 +64,9 @@ TEST_F(RowActionsTest, EveryRowHasItsFolderActions)
     EXPECT_EQ(titles(*application),
               (QStringList{QStringLiteral("Open Folder"), QStringLiteral("Show Bundle"), QStringLiteral("Terminal"),
                            QStringLiteral("Copy Path"), QStringLiteral("-"), QStringLiteral("Open Data Container"),
-                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path")}));
+                           QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path"),
+                           QStringLiteral("-"), QStringLiteral("Save Data…"), QStringLiteral("Load Data…"),
+                           QStringLiteral("Reset Data…")}));
 
     const std::unique_ptr<QMenu> withoutData = controller()->menuForRow(table(QStringLiteral("appTableView")), 1);
     ASSERT_NE(withoutData, nullptr);
