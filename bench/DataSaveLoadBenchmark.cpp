@@ -109,10 +109,13 @@ const BenchTree& tree()
     return made;
 }
 
-void copyWithCp(benchmark::State& state)
+// cp -a of the tree; with durable, followed by `sync -f` of its file system as the operations make theirs durable.
+void copyWithCp(benchmark::State& state, bool durable)
 {
     for (auto _ : state) {
-        const int status = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), tree().container(), tree().scratch()});
+        int status = QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), tree().container(), tree().scratch()});
+        if (status == 0 && durable)
+            status = QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-f"), tree().scratch()});
         state.PauseTiming();
         if (status != 0)
             state.SkipWithError("cp -a failed");
@@ -152,7 +155,8 @@ void registerBenchmarks()
     const auto configure = [](benchmark::internal::Benchmark* benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
     };
-    configure(benchmark::RegisterBenchmark("CpA", copyWithCp));
+    configure(benchmark::RegisterBenchmark("CpA", copyWithCp, false));
+    configure(benchmark::RegisterBenchmark("CpASync", copyWithCp, true));
     configure(benchmark::RegisterBenchmark("Save", save));
     configure(benchmark::RegisterBenchmark("Load", load));
 }
@@ -210,17 +214,22 @@ void printSummary(const BenchmarkSamples& reporter)
 {
     constexpr double kMebibyte = 1024.0 * 1024.0;
     std::printf("\nA container of %d files, %.0f MB (medians):\n", kFileCount, double(kTreeBytes) / 1e6);
-    const std::optional<double> cp = reporter.medianTime("CpA");
     const std::optional<double> saved = reporter.medianTime("Save");
     const std::optional<double> loaded = reporter.medianTime("Load");
     const std::optional<double> loadCopied = reporter.medianCounter("Load", "copied");
-    if (cp && saved)
-        std::printf("  save   %8.1f ms   cp -a %8.1f ms   throughput ratio %5.2f (goal >= 0.80)\n", *saved, *cp,
-                    *cp / *saved);
-    if (cp && loaded && loadCopied)
-        std::printf("  load   %8.1f ms   copies %.0f MB (backup + contents): throughput ratio per byte %5.2f "
-                    "(goal >= 0.80), against one cp -a %5.2f\n",
-                    *loaded, *loadCopied / 1e6, *cp * (*loadCopied / double(kTreeBytes)) / *loaded, *cp / *loaded);
+    for (const char* baseline : {"CpA", "CpASync"}) {
+        const std::optional<double> cp = reporter.medianTime(baseline);
+        if (!cp)
+            continue;
+        const char* name = std::strcmp(baseline, "CpA") == 0 ? "cp -a" : "cp -a && sync -f";
+        std::printf("  against %s (%.1f ms):\n", name, *cp);
+        if (saved)
+            std::printf("    save %8.1f ms   throughput ratio %5.2f (goal >= 0.80)\n", *saved, *cp / *saved);
+        if (loaded && loadCopied)
+            std::printf("    load %8.1f ms   copies %.0f MB (backup + contents): throughput ratio per byte copied %5.2f "
+                        "(goal >= 0.80), per container %5.2f\n",
+                        *loaded, *loadCopied / 1e6, *cp * (*loadCopied / double(kTreeBytes)) / *loaded, *cp / *loaded);
+    }
     for (const char* mode : {"save", "load"}) {
         if (const std::optional<std::pair<double, double>> memory = memoryOf(mode))
             std::printf("  memory %s in a fresh process: peak resident %6.1f MiB (goal < 64), growth during it %6.1f MiB\n",

@@ -124,23 +124,24 @@ TWDataOperation::Result TWDataOperation::save()
         return finished(Status::Failed, *unreadable);
     const Target& target = m_request.target;
     TWDataPackageWriter writer(m_progress);
-    const TWDataPackageWriter::Outcome outcome = writer.write(
+    const TWDataPackageWriter::Outcome outcome = writer.build(
         target.containerDirectory, m_request.packageFolder,
         TWDataPackage::description(target.appIdentifier, target.appVersion, target.deviceUID, m_date), m_date,
         isNotMetadata);
     logSkipped(writer.skipped());
-    switch (outcome) {
-    case TWDataPackageWriter::Outcome::Written:
+    if (outcome == TWDataPackageWriter::Outcome::Cancelled)
+        return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was saved."));
+    QString failure = writer.failure();
+    if (outcome == TWDataPackageWriter::Outcome::Built && FileTree::syncFileSystem(writer.staging(), failure)
+        && writer.publish()) {
         DXLogInfo("Data Saved %@ as %@", target.containerDirectory, writer.package());
         return finished(Status::Done, Formatter::format("Saved %@ as %@", target.appIdentifier, shown(writer.package())),
                         writer.package());
-    case TWDataPackageWriter::Outcome::Cancelled:
-        return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was saved."));
-    case TWDataPackageWriter::Outcome::Failed:
-        break;
     }
+    if (failure.isEmpty())
+        failure = writer.failure();
     return finished(Status::Failed, Formatter::format("Cannot save %@: %@. Nothing was changed.", target.appIdentifier,
-                                                      shown(writer.failure())));
+                                                      shown(failure)));
 }
 
 std::optional<QString> TWDataOperation::confirmationQuestion(const QString& packageIdentifier) const
@@ -209,7 +210,7 @@ TWDataOperation::Result TWDataOperation::replaceIn(const QString& staging, TWDat
     const Target& target = m_request.target;
     const QString what = m_request.kind == Kind::Load ? QStringLiteral("load") : QStringLiteral("reset");
     TWDataPackageWriter writer(m_progress);
-    const TWDataPackageWriter::Outcome saved = writer.write(
+    const TWDataPackageWriter::Outcome saved = writer.build(
         target.containerDirectory, m_request.packageFolder,
         TWDataPackage::description(target.appIdentifier, target.appVersion, target.deviceUID, m_date), m_date,
         isNotMetadata);
@@ -220,24 +221,30 @@ TWDataOperation::Result TWDataOperation::replaceIn(const QString& staging, TWDat
         return finished(Status::Failed, Formatter::format("Cannot %@ %@: saving the current data failed (%@). Nothing "
                                                           "was changed.", what, target.appIdentifier,
                                                           shown(writer.failure())));
-    backup = writer.package();
-    journal.backup = backup;
 
     const QString contents = Formatter::format("%@/%@ data %@", staging, target.appIdentifier,
                                                m_date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
     QString failure;
-    const bool built = journal.write(staging) && QDir().mkdir(contents) && buildContents(contents, failure);
+    const bool built = QDir().mkdir(contents) && buildContents(contents, failure);
     if (m_progress.isCancelled())
         return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was changed."));
     if (!built)
         return finished(Status::Failed, Formatter::format("Cannot %@ %@: %@. Nothing was changed.", what,
                                                           target.appIdentifier, shown(failure)));
     QFile::setPermissions(contents, QFile::permissions(target.containerDirectory));
+    // One sync makes the backup and the new contents durable; the journal then names both, and only then
+    // does the backup get its name.
+    journal.backup = writer.package();
     journal.stagedIdentity = FileTree::identity(contents);
-    if (!FileTree::syncFileSystem(contents, failure) || !journal.stagedIdentity || !journal.write(staging))
+    if (!FileTree::syncFileSystems({contents, writer.staging()}, failure) || !journal.stagedIdentity
+        || !journal.write(staging))
         return finished(Status::Failed, Formatter::format("Cannot %@ %@: the new contents cannot be made durable (%@). "
                                                           "Nothing was changed.", what, target.appIdentifier,
                                                           shown(failure)));
+    backup = writer.package();
+    if (!writer.publish())
+        return finished(Status::Failed, Formatter::format("Cannot %@ %@: the backup cannot be named (%@). Nothing was "
+                                                          "changed.", what, target.appIdentifier, shown(writer.failure())));
     if (m_progress.isCancelled())
         return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was changed."));
     if (!DirectoryExchange::exchange(contents, target.containerDirectory, failure))

@@ -25,46 +25,45 @@ bool makeDirectory(const QString& path, QString& failure)
 
 TWDataPackageWriter::TWDataPackageWriter(CopyProgress& progress) : m_progress(progress) {}
 
-TWDataPackageWriter::Outcome TWDataPackageWriter::write(const QString& source, const QString& folder,
+TWDataPackageWriter::~TWDataPackageWriter()
+{
+    QString ignored;
+    if (!m_published && !m_staging.isEmpty())
+        FileTree::removeTree(m_staging, ignored);
+}
+
+TWDataPackageWriter::Outcome TWDataPackageWriter::build(const QString& source, const QString& folder,
                                                         const QVariantMap& description, const QDateTime& date,
                                                         const TreeCopier::TopLevelFilter& filter)
 {
-    m_package.clear();
-    m_failure.clear();
-    m_skipped.clear();
-    const QString staging =
-        Formatter::format("%@/%@%@", folder, kStagingPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!makeDirectory(staging, m_failure))
+    m_folder = folder;
+    m_staging = Formatter::format("%@/%@%@", folder, kStagingPrefix, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!makeDirectory(m_staging, m_failure))
         return Outcome::Failed;
-    Outcome outcome = Outcome::Failed;
-    {
-        const DirectoryLock lock(staging);
-        outcome = lock.isLocked() ? build(staging, source, description, filter) : Outcome::Failed;
-        if (outcome == Outcome::Written) {
-            const QString identifier = description.value(TWDataPackage::kIdentifierKey).toString();
-            const QString target = freeName(folder, identifier, date);
-            if (FileTree::rename(staging, target, m_failure) && FileTree::syncPath(folder, m_failure))
-                m_package = target;
-            else
-                outcome = Outcome::Failed;
-        }
+    m_lock = std::make_unique<DirectoryLock>(m_staging);
+    if (!m_lock->isLocked()) {
+        m_failure = Formatter::format("cannot lock %@", m_staging);
+        return Outcome::Failed;
     }
-    QString ignored;
-    if (outcome != Outcome::Written)
-        FileTree::removeTree(staging, ignored);
-    return outcome;
+    m_package = freeName(folder, description.value(TWDataPackage::kIdentifierKey).toString(), date);
+    return fill(source, description, filter);
 }
 
-TWDataPackageWriter::Outcome TWDataPackageWriter::build(const QString& staging, const QString& source,
-                                                        const QVariantMap& description,
-                                                        const TreeCopier::TopLevelFilter& filter)
+bool TWDataPackageWriter::publish()
 {
-    const QString data = Formatter::format("%@/%@", staging, TWDataPackage::kDataFolderName);
+    m_published = FileTree::rename(m_staging, m_package, m_failure);
+    return m_published && FileTree::syncPath(m_folder, m_failure);
+}
+
+TWDataPackageWriter::Outcome TWDataPackageWriter::fill(const QString& source, const QVariantMap& description,
+                                                       const TreeCopier::TopLevelFilter& filter)
+{
+    const QString data = Formatter::format("%@/%@", m_staging, TWDataPackage::kDataFolderName);
     if (!makeDirectory(data, m_failure))
         return Outcome::Failed;
-    if (!PropertyListWriter::writeFile(description, Formatter::format("%@/%@", staging, TWDataPackage::kDescriptionName),
+    if (!PropertyListWriter::writeFile(description, Formatter::format("%@/%@", m_staging, TWDataPackage::kDescriptionName),
                                        PropertyListWriter::Format::Xml)) {
-        m_failure = Formatter::format("cannot write %@ in %@", TWDataPackage::kDescriptionName, staging);
+        m_failure = Formatter::format("cannot write %@ in %@", TWDataPackage::kDescriptionName, m_staging);
         return Outcome::Failed;
     }
     TreeCopier copier(m_progress);
@@ -76,9 +75,7 @@ TWDataPackageWriter::Outcome TWDataPackageWriter::build(const QString& staging, 
         m_failure = copier.failure();
         return Outcome::Failed;
     }
-    if (!FileTree::syncFileSystem(staging, m_failure))
-        return Outcome::Failed;
-    return Outcome::Written;
+    return Outcome::Built;
 }
 
 QString TWDataPackageWriter::freeName(const QString& folder, const QString& identifier, const QDateTime& date)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -104,6 +105,23 @@ bool FileTree::syncPath(const QString& path, QString& failure)
     const int error = errno;
     ::close(descriptor);
     return synced || failWith(failure, path, error);
+}
+
+bool FileTree::syncFileSystems(const QStringList& paths, QString& failure)
+{
+    QList<dev_t> synced;
+    for (const QString& path : paths) {
+        const std::optional<QByteArray> bytes = FileNameCodec::systemPath(path);
+        struct stat status {};
+        if (!bytes || ::lstat(bytes->constData(), &status) != 0)
+            return failWith(failure, path, bytes ? errno : EINVAL);
+        if (synced.contains(status.st_dev))
+            continue;
+        if (!syncFileSystem(path, failure))
+            return false;
+        synced.append(status.st_dev);
+    }
+    return true;
 }
 
 std::optional<QString> FileTree::identity(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ public:
     static bool syncPath(const QString& path, QString& failure);
     // Makes everything written to the file system holding the path durable (the platform's step).
     static bool syncFileSystem(const QString& path, QString& failure);
+    // The same for every file system that holds one of the paths, each synced once.
+    static bool syncFileSystems(const QStringList& paths, QString& failure);
     // The entry itself (device and file number) as a text that changes when another entry takes the
     // name; absent when nothing is there.
     static std::optional<QString> identity(const QString& path);
