@@ -171,3 +171,27 @@ TEST_F(DataActionsTest, ALongResetShowsProgressAndCancelLeavesTheContainerAsItWa
     EXPECT_EQ(QDir(home.downloadsPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), downloadsBefore);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return controller()->dataActions()->progressDialog() == nullptr; }));
 }
+
+TEST_F(DataActionsTest, TheDetailsFollowTheLoadedContents)
+{
+    startOnNotes();
+    const QString package = home.addPackage(kNotes + QStringLiteral(" 2016-03-01.xcappdata"), SimulatorHome::packageInfo(kNotes),
+                                            {{QStringLiteral(".simneedle.") + kNotes, ""},
+                                             {QStringLiteral("a.txt"), "a"},
+                                             {QStringLiteral("b.txt"), "b"}});
+    clearSelection(QStringLiteral("downloadTableView"));
+    panels->answers = {package};
+    ASSERT_EQ(trigger(QStringLiteral("actionLoadData")).status, TWDataOperation::Status::Done);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        settle();
+        const std::shared_ptr<TWSimulatorDataContainer> container = controller()->selectedDataContainer();
+        return container && container->fileCount() == 3;
+    }));
+    // The new contents are followed too, not the old ones the exchange moved away.
+    TestSupport::writeFile(notesContainerA + QStringLiteral("/Documents/c.txt"), "c");
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        settle();
+        const std::shared_ptr<TWSimulatorDataContainer> container = controller()->selectedDataContainer();
+        return container && container->fileCount() == 4;
+    }));
+}
