@@ -3,7 +3,6 @@
 #include "AlertPresenter.h"
 #include "DataActions.h"
 #include "EnvironmentOverride.h"
-#include "ExactFileTree.h"
 #include "ScriptedAlertPresenter.h"
 #include "TWDataOperation.h"
 #include "TWDataSourceDownloads.h"

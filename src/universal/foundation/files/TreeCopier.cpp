@@ -104,10 +104,8 @@ public:
         for (const QByteArray& name : *names) {
             if (m_survey.unreadable)
                 return;
-            const QString entryPath = childPath(path, name);
-            if (filter && !filter(FileNameCodec::decode(name)))
-                continue;
-            visit(directory, name, entryPath, depth);
+            if (!filter || filter(FileNameCodec::decode(name)))
+                visit(directory, name, childPath(path, name), depth);
         }
     }
 
