@@ -2,6 +2,7 @@
 
 #include "MenuTag.h"
 #include "PreferenceViewController.h"
+#include "TWDataRecovery.h"
 #include "TWNotifications.h"
 #include "TWSimulatorOrganizer.h"
 #include "ViewController.h"
@@ -10,6 +11,7 @@
 #include "DXLCLLogFile.h"
 #include "FileNameCodec.h"
 #include "NotificationCenter.h"
+#include "QueuedCallThread.h"
 #include "ServerAddress.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
@@ -80,6 +82,8 @@ void AppDelegate::applicationDidFinishLaunching()
     DXLogInfo("============= %@ %@ =================", bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")),
               bundle->objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")));
     setupWorkerThread();
+    // Queued first, so that what an interrupted save, load or reset left is put right before any scan reads it.
+    m_context.worker()->perform([locations = m_context.locations()] { TWDataRecovery::recover(locations); });
     // The grant's first question resolves the stored bookmark and starts using it, before anything scans.
     m_context.deviceAccess().requiresAccessAuthorization();
     m_context.createOrganizer();

@@ -1,5 +1,7 @@
 #include "RowActions.h"
 
+#include "DataActions.h"
+
 #include "FolderActions.h"
 #include "QuickFolderMenu.h"
 #include "SelectionChain.h"
@@ -93,6 +95,10 @@ std::unique_ptr<QMenu> RowActions::menuForRow(QTableView* table, int row)
     if (m_inspectDatabase) {
         const QString title = application->displayName().value_or(application->appIdentifier());
         add(tr("Inspect Database…"), [this, dataDirectory, title] { m_inspectDatabase(dataDirectory, title); });
+    }
+    if (m_dataActions) {
+        menu->addSeparator();
+        m_dataActions->addCommands(*menu, application, m_done);
     }
     return menu;
 }

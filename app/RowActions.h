@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class DataActions;
 class FolderActions;
 class QPoint;
 class QMenu;
@@ -34,6 +35,8 @@ public:
     // What the application row's "Show Preferences…" opens for its application.
     void setPreferencesViewer(std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> viewer);
 
+    // The data commands an application row with a data container offers; none without.
+    void setDataActions(DataActions* actions) { m_dataActions = actions; }
     // Gives the table its context menu, double-click, Return and drag.
     void attach(QTableView* table);
 
@@ -57,4 +60,5 @@ private:
     std::function<void()> m_done;
     std::function<void(const QString&, const QString&)> m_inspectDatabase;
     std::function<void(const std::shared_ptr<TWSimulatorApplication>&)> m_preferencesViewer;
+    DataActions* m_dataActions = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "AppPreferencesViewController.h"
 #include "DatabaseWindow.h"
+#include "DataActions.h"
 #include "DetailPresenter.h"
 #include "FolderActions.h"
 #include "HelpViewController.h"
@@ -116,6 +117,8 @@ void ViewController::viewDidLoad()
     m_rowActions->setPreferencesViewer([this](const std::shared_ptr<TWSimulatorApplication>& application) {
         showPreferencesOf(application);
     });
+    m_dataActions = std::make_unique<DataActions>(*m_selection, *m_status, window());
+    m_rowActions->setDataActions(m_dataActions.get());
     configureTables();
     configurePlaceholders();
     configureFilter();
@@ -465,6 +468,21 @@ void ViewController::focusFilter(QObject*)
         return;
     m_outlets.filterField->setFocus(Qt::ShortcutFocusReason);
     m_outlets.filterField->selectAll();
+}
+
+void ViewController::saveData(QObject*)
+{
+    m_dataActions->saveData(m_selection->selectedApplication());
+}
+
+void ViewController::loadData(QObject*)
+{
+    m_dataActions->loadData(m_selection->selectedApplication());
+}
+
+void ViewController::resetData(QObject*)
+{
+    m_dataActions->resetData(m_selection->selectedApplication());
 }
 
 QString ViewController::filterCountText() const

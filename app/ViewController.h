@@ -14,6 +14,7 @@
 
 class AppPreferencesViewController;
 class DatabaseWindow;
+class DataActions;
 class DetailPresenter;
 class FolderActions;
 class HelpViewController;
@@ -134,6 +135,11 @@ public slots:
     void inspectDatabase(QObject* sender);
     void inspectDatabaseIn(const QString& containerDirectory, const QString& title);
     DatabaseWindow* databaseWindow() const;
+    // The Data menu's commands on the selected application.
+    void saveData(QObject* sender);
+    void loadData(QObject* sender);
+    void resetData(QObject* sender);
+    DataActions* dataActions() const { return m_dataActions.get(); }
 
 signals:
     // Every detail field and button shows the current selection (the end of syncData).
@@ -176,6 +182,7 @@ private:
     std::unique_ptr<SelectionChain> m_selection;
     std::unique_ptr<DetailPresenter> m_details;
     std::unique_ptr<RowActions> m_rowActions;
+    std::unique_ptr<DataActions> m_dataActions;
     std::unique_ptr<LayoutMemory> m_layoutMemory;
     std::vector<std::unique_ptr<TablePlaceholder>> m_placeholders;
     QPointer<HelpViewController> m_helpWindow;

@@ -69,7 +69,9 @@ TEST_F(RowActionsTest, EveryRowHasItsFolderActions)
                            QStringLiteral("Terminal in Data Container"), QStringLiteral("Copy Data Container Path"),
                            QStringLiteral("-"), QStringLiteral("Documents"), QStringLiteral("Library"), QStringLiteral("Caches"),
                            QStringLiteral("Preferences"), QStringLiteral("tmp"), QStringLiteral("-"),
-                           QStringLiteral("Show Preferences…"), QStringLiteral("Inspect Database…")}));
+                           QStringLiteral("Show Preferences…"), QStringLiteral("Inspect Database…"),
+                           QStringLiteral("-"), QStringLiteral("Save Data…"), QStringLiteral("Load Data…"),
+                           QStringLiteral("Reset Data…")}));
 
     const std::unique_ptr<QMenu> withoutData = controller()->menuForRow(table(QStringLiteral("appTableView")), 1);
     ASSERT_NE(withoutData, nullptr);

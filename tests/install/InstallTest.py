@@ -15,6 +15,7 @@ import time
 EXPECTED = [
     "bin/tarnwick",
     "bin/tarnwick-inventory",
+    "bin/tarnwick-data",
     "share/tarnwick/iphone.png",
     "share/tarnwick/ipad.png",
     "share/tarnwick/missing.png",
