@@ -167,7 +167,6 @@ void SelectionChain::reloadApplications()
     // The table shows the device as the latest scan found it, not the copy it was first given.
     if (const std::shared_ptr<TWSimulatorDevice>& shown = m_dataSourceApplications->device(); shown && m_organizer)
         m_dataSourceApplications->followRescan(m_organizer->deviceForUID(shown->deviceUID()));
-    m_dataSourceApplications->reloadData();
     dropChoicesTheFilterHides();
     reselectFilteredRows();
 }
@@ -193,6 +192,7 @@ void SelectionChain::followRescannedDownloads()
     if (application)
         application->findDownloadContainers();
     m_dataSourceDownload->changeApplication(application);
+    m_dataSourceDownload->followRescan();
 }
 
 QString SelectionChain::filterText() const

@@ -236,6 +236,7 @@ QStringList TWSimulatorOrganizer::directoriesToFollow(const Scan& scan)
         first.append(*downloads);
     QStringList second;
     QStringList third;
+    QStringList fourth;
     for (const TWSimulatorApplication::DataContainerList& packages : scan.downloads) {
         for (const auto& package : packages) {
             const QString& appData = package->containerDirectory();
@@ -265,14 +266,16 @@ QStringList TWSimulatorOrganizer::directoriesToFollow(const Scan& scan)
                 directories.bundles.append(group->directory());
             for (const QString& documents : device->surveyedFolders())
                 directories.containers << documents.section(u'/', 0, -2) << documents;
+            directories.subfolders = device->surveyedSubfolders();
         }
         first += directories.device;
         second += directories.bundles;
         third += directories.containers;
+        fourth += directories.subfolders;
         known.emplace(device, std::move(directories));
     }
     m_deviceDirectories = std::move(known);
-    return first + second + third;
+    return first + second + third + fourth;
 }
 
 void TWSimulatorOrganizer::notifyChange()

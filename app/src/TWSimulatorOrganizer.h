@@ -140,11 +140,12 @@ private:
     TWSimulatorApplication::DownloadContainerMap m_publishedDownloads;
     std::atomic<bool> m_followsDisk = false;
     // What a device's directories are to the user: its own and the folders above its containers,
-    // then its bundles and app groups, then its data containers.
+    // then its bundles and app groups, then its data containers, last the folders in their Documents.
     struct DeviceDirectories {
         QStringList device;
         QStringList bundles;
         QStringList containers;
+        QStringList subfolders;
     };
     // Worker only: each listed device's directories to follow, computed once per device object.
     std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories> m_deviceDirectories;
