@@ -97,7 +97,7 @@ private:
     int modelRowOfChosenApplication() const;
     void dropChoicesTheFilterHides();
     void reselectFilteredRows();
-    // Selects a row without announcing it: the stored choice already says what it shows.
+    // Selects a row, or nothing for -1, without announcing it: the stored choice already says what it shows.
     void selectRowQuietly(QTableView* table, int row);
     static int selectedModelRow(const QTableView* table);
 
