@@ -28,24 +28,10 @@ constexpr qsizetype kMinimumVersionWidth = 7;
 constexpr qsizetype kMinimumIdentifierWidth = 12;
 
 // JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
-QJsonValue displayedJson(const QJsonValue& value)
+// Every text goes in so as it is made, so no document is copied to be shown.
+QJsonValue shown(const QString& text)
 {
-    if (value.isString())
-        return FileNameCodec::displayText(value.toString());
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue& element : value.toArray())
-            array.append(displayedJson(element));
-        return array;
-    }
-    if (value.isObject()) {
-        const QJsonObject source = value.toObject();
-        QJsonObject object;
-        for (auto member = source.constBegin(); member != source.constEnd(); ++member)
-            object.insert(member.key(), displayedJson(member.value()));
-        return object;
-    }
-    return value;
+    return FileNameCodec::displayText(text);
 }
 
 // Whether a character is shown escaped: a control character, a format
@@ -98,7 +84,7 @@ QStringList printable(QStringList cells)
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    return text ? shown(*text) : QJsonValue(QJsonValue::Null);
 }
 
 // RFC 3339 in UTC, "2016-02-24T04:02:50Z": what JSON readers and people parse alike.
@@ -112,13 +98,13 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     if (!container)
         return QJsonValue::Null;
     return QJsonObject{
-        {QStringLiteral("appIdentifier"), container->appIdentifier()},
-        {QStringLiteral("containerUID"), container->containerUID()},
-        {QStringLiteral("directory"), container->containerDirectory()},
+        {QStringLiteral("appIdentifier"), shown(container->appIdentifier())},
+        {QStringLiteral("containerUID"), shown(container->containerUID())},
+        {QStringLiteral("directory"), shown(container->containerDirectory())},
         {QStringLiteral("appVersion"), optionalText(container->appVersion())},
         {QStringLiteral("fileCount"), qint64(container->fileCount())},
         {QStringLiteral("totalFileSize"), qint64(container->totalFileSize())},
-        {QStringLiteral("size"), container->formatTotalFileSize()},
+        {QStringLiteral("size"), shown(container->formatTotalFileSize())},
         {QStringLiteral("lastModified"), optionalText(dateText(container->lastModifiedDate()))},
     };
 }
@@ -169,15 +155,15 @@ QJsonObject applicationJson(const TWSimulatorApplication& application, const Pac
         downloads.append(packageJson(package, memo));
     QJsonArray groups;
     for (const auto& group : application.appGroups())
-        groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
-                                  {QStringLiteral("directory"), group->directory()}});
+        groups.append(QJsonObject{{QStringLiteral("identifier"), shown(group->identifier())},
+                                  {QStringLiteral("directory"), shown(group->directory())}});
     return QJsonObject{
-        {QStringLiteral("bundleUID"), application.bundleUID()},
+        {QStringLiteral("bundleUID"), shown(application.bundleUID())},
         {QStringLiteral("name"), optionalText(application.applicationName())},
-        {QStringLiteral("identifier"), application.appIdentifier()},
-        {QStringLiteral("version"), application.version()},
-        {QStringLiteral("build"), application.build()},
-        {QStringLiteral("bundlePath"), application.bundlePath()},
+        {QStringLiteral("identifier"), shown(application.appIdentifier())},
+        {QStringLiteral("version"), shown(application.version())},
+        {QStringLiteral("build"), shown(application.build())},
+        {QStringLiteral("bundlePath"), shown(application.bundlePath())},
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
         {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
         {QStringLiteral("appGroups"), groups},
@@ -191,13 +177,13 @@ QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& m
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
         applications.append(applicationJson(*application, memo));
     return QJsonObject{
-        {QStringLiteral("identifier"), device.identifier()},
-        {QStringLiteral("deviceUID"), device.deviceUID()},
+        {QStringLiteral("identifier"), shown(device.identifier())},
+        {QStringLiteral("deviceUID"), shown(device.deviceUID())},
         {QStringLiteral("name"), optionalText(device.deviceName())},
-        {QStringLiteral("deviceType"), device.deviceType()},
-        {QStringLiteral("runtime"), device.deviceRunTime()},
-        {QStringLiteral("path"), device.path()},
-        {QStringLiteral("deviceSet"), device.deviceSetName()},
+        {QStringLiteral("deviceType"), shown(device.deviceType())},
+        {QStringLiteral("runtime"), shown(device.deviceRunTime())},
+        {QStringLiteral("path"), shown(device.path())},
+        {QStringLiteral("deviceSet"), shown(device.deviceSetName())},
         {QStringLiteral("state"), optionalText(device.stateName())},
         {QStringLiteral("applicationCount"), qint64(device.countOfApplications())},
         {QStringLiteral("applications"), applications},
@@ -319,14 +305,13 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
 {
     QJsonArray setArray;
     for (const TWDeviceSet& deviceSet : deviceSets)
-        setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
-    const QJsonValue head = displayedJson(
-        QJsonObject{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}});
+        setArray.append(QJsonObject{{QStringLiteral("name"), shown(deviceSet.name())}, {QStringLiteral("path"), shown(deviceSet.path())}});
+    const QJsonObject head{{QStringLiteral("basePath"), shown(basePath)}, {QStringLiteral("deviceSets"), setArray}};
     const bool indented = format == QJsonDocument::Indented;
 
     // The devices are written one at a time, so that the whole document never
     // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
-    QByteArray text = QJsonDocument(head.toObject()).toJson(format);
+    QByteArray text = QJsonDocument(head).toJson(format);
     text.truncate(text.lastIndexOf('}'));
     while (text.endsWith('\n') || text.endsWith(' '))
         text.chop(1);
@@ -335,7 +320,7 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     const PackageJsonMemo memo = packageJsonOf(devices);
     const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
-        return QJsonDocument(displayedJson(deviceJson(*device, memo)).toObject()).toJson(format);
+        return QJsonDocument(deviceJson(*device, memo)).toJson(format);
     };
     for (std::size_t first = 0; first < devices.size(); first += batchSize) {
         const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
