@@ -318,7 +318,7 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
     // Devices are converted side by side, a few at a time, and written in list order.
     const PackageJsonMemo memo = packageJsonOf(devices);
-    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount()));
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
         return QJsonDocument(deviceJson(*device, memo)).toJson(format);
     };
