@@ -124,35 +124,93 @@ QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container
     return QJsonValue::Null;
 }
 
-// The packages of a refresh are one snapshot shared by every device, so each
-// record is converted once per document and its value shared from then on.
-using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
+// The packages of a refresh are one snapshot shared by every device, and a
+// device lists each package of each of its applications: on a large home the
+// same records make most of the document. Each is written once per document,
+// as its text at the depth where it stands (a package of an application of a
+// device, four levels down), and that text is put into every device's
+// document that lists it (withDownloads).
+using PackageTextMemo = QHash<const TWSimulatorDataContainer*, QByteArray>;
 
-QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, const PackageJsonMemo& memo)
+constexpr qsizetype kPackageIndent = 16;
+
+// The value as one element of an array four levels down, without the array's brackets.
+QByteArray packageText(const std::shared_ptr<TWSimulatorDataContainer>& package, QJsonDocument::JsonFormat format)
 {
-    const auto found = memo.constFind(package.get());
-    return found != memo.constEnd() ? *found : containerJson(package);
+    const QByteArray array = QJsonDocument(QJsonArray{containerJson(package)}).toJson(format);
+    if (format == QJsonDocument::Compact)
+        return array.mid(1, array.size() - 2);
+    // "[\n" + the element's lines, each four spaces in + "\n]\n".
+    const QByteArray element = array.mid(2, array.size() - 5);
+    const QByteArray indent(kPackageIndent - 4, ' ');
+    QByteArray text;
+    text.reserve(element.size() + (element.count('\n') + 1) * indent.size());
+    qsizetype start = 0;
+    while (start <= element.size()) {
+        qsizetype end = element.indexOf('\n', start);
+        if (end < 0)
+            end = element.size();
+        if (start > 0)
+            text += '\n';
+        text += indent;
+        text.append(element.constData() + start, end - start);
+        start = end + 1;
+    }
+    return text;
 }
 
-PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
+PackageTextMemo packageTextOf(const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format)
 {
-    PackageJsonMemo memo;
+    PackageTextMemo memo;
     for (const auto& device : devices) {
         for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
             for (const auto& package : application->namedDownloadContainers()) {
                 if (!memo.contains(package.get()))
-                    memo.insert(package.get(), containerJson(package));
+                    memo.insert(package.get(), packageText(package, format));
             }
         }
     }
     return memo;
 }
 
-QJsonObject applicationJson(const TWSimulatorApplication& application, const PackageJsonMemo& memo)
+// The device's document with each application's packages put into its empty "downloads" array. Only an
+// application has that key, and a key is the one place where the name stands between unescaped quotes
+// followed by a colon, so the arrays are found in the applications' order.
+QByteArray withDownloads(const QByteArray& document, const TWSimulatorDevice& device, const PackageTextMemo& memo,
+                         QJsonDocument::JsonFormat format)
 {
-    QJsonArray downloads;
-    for (const auto& package : application.namedDownloadContainers())
-        downloads.append(packageJson(package, memo));
+    const bool indented = format == QJsonDocument::Indented;
+    const QByteArray key = indented ? QByteArrayLiteral("\"downloads\": [") : QByteArrayLiteral("\"downloads\":[");
+    const QByteArray separator = indented ? QByteArrayLiteral(",\n") : QByteArrayLiteral(",");
+    const TWSimulatorDevice::ApplicationList applications = device.applications().value_or(TWSimulatorDevice::ApplicationList());
+    qsizetype size = document.size();
+    for (const auto& application : applications) {
+        for (const auto& package : application->namedDownloadContainers())
+            size += memo.value(package.get()).size() + separator.size();
+    }
+    QByteArray text;
+    text.reserve(size);
+    qsizetype from = 0;
+    for (const auto& application : applications) {
+        const qsizetype found = document.indexOf(key, from);
+        if (found < 0)
+            break;
+        const qsizetype end = found + key.size();
+        text.append(document.constData() + from, end - from);
+        const TWSimulatorApplication::DataContainerList& packages = application->namedDownloadContainers();
+        for (std::size_t index = 0; index < packages.size(); ++index) {
+            text += index == 0 ? (indented ? QByteArrayLiteral("\n") : QByteArray()) : separator;
+            text += memo.value(packages[index].get());
+        }
+        from = end;
+    }
+    text.append(document.constData() + from, document.size() - from);
+    return text;
+}
+
+// The "downloads" array is left empty for withDownloads.
+QJsonObject applicationJson(const TWSimulatorApplication& application)
+{
     QJsonArray groups;
     for (const auto& group : application.appGroups())
         groups.append(QJsonObject{{QStringLiteral("identifier"), shown(group->identifier())},
@@ -167,15 +225,15 @@ QJsonObject applicationJson(const TWSimulatorApplication& application, const Pac
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
         {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
         {QStringLiteral("appGroups"), groups},
-        {QStringLiteral("downloads"), downloads},
+        {QStringLiteral("downloads"), QJsonArray()},
     };
 }
 
-QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& memo)
+QJsonObject deviceJson(const TWSimulatorDevice& device)
 {
     QJsonArray applications;
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
-        applications.append(applicationJson(*application, memo));
+        applications.append(applicationJson(*application));
     return QJsonObject{
         {QStringLiteral("identifier"), shown(device.identifier())},
         {QStringLiteral("deviceUID"), shown(device.deviceUID())},
@@ -317,10 +375,10 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
         text.chop(1);
     text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
     // Devices are converted side by side, a few at a time, and written in list order.
-    const PackageJsonMemo memo = packageJsonOf(devices);
+    const PackageTextMemo memo = packageTextOf(devices, format);
     const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount()));
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
-        return QJsonDocument(deviceJson(*device, memo)).toJson(format);
+        return withDownloads(QJsonDocument(deviceJson(*device)).toJson(format), *device, memo, format);
     };
     for (std::size_t first = 0; first < devices.size(); first += batchSize) {
         const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
