@@ -15,7 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -376,7 +376,7 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
     // Devices are converted side by side, a few at a time, and written in list order.
     const PackageTextMemo memo = packageTextOf(devices, format);
-    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount()));
+    const std::size_t batchSize = std::size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
         return withDownloads(QJsonDocument(deviceJson(*device)).toJson(format), *device, memo, format);
     };
