@@ -155,9 +155,15 @@ void SelectionChain::takeApplicationSelection()
     m_dataSourceDownload->changeApplication(application);
 }
 
+// Rows that move, come or go under a selection are no choice of the user's: the
+// view's own moves of its selection (to a neighbour of a removed row) pass
+// quietly, and the chosen rows are selected again, or nothing when they are gone.
 void SelectionChain::reloadDevices()
 {
-    m_dataSourceDevices->reloadData();
+    {
+        const QScopedValueRollback quiet(m_selectingQuietly, true);
+        m_dataSourceDevices->reloadData();
+    }
     dropChoicesTheFilterHides();
     reselectFilteredRows();
 }
@@ -165,9 +171,10 @@ void SelectionChain::reloadDevices()
 void SelectionChain::reloadApplications()
 {
     // The table shows the device as the latest scan found it, not the copy it was first given.
-    if (const std::shared_ptr<TWSimulatorDevice>& shown = m_dataSourceApplications->device(); shown && m_organizer)
+    if (const std::shared_ptr<TWSimulatorDevice>& shown = m_dataSourceApplications->device(); shown && m_organizer) {
+        const QScopedValueRollback quiet(m_selectingQuietly, true);
         m_dataSourceApplications->followRescan(m_organizer->deviceForUID(shown->deviceUID()));
-    m_dataSourceApplications->reloadData();
+    }
     dropChoicesTheFilterHides();
     reselectFilteredRows();
 }
@@ -193,6 +200,8 @@ void SelectionChain::followRescannedDownloads()
     if (application)
         application->findDownloadContainers();
     m_dataSourceDownload->changeApplication(application);
+    const QScopedValueRollback quiet(m_selectingQuietly, true);
+    m_dataSourceDownload->followRescan();
 }
 
 QString SelectionChain::filterText() const
@@ -260,10 +269,10 @@ void SelectionChain::dropChoicesTheFilterHides()
 
 void SelectionChain::reselectFilteredRows()
 {
-    if (const int row = m_deviceFilter->rowForSourceRow(modelRowOfChosenDevice()); m_deviceTable && row >= 0)
-        selectRowQuietly(m_deviceTable, row);
-    if (const int row = m_applicationFilter->rowForSourceRow(modelRowOfChosenApplication()); m_applicationTable && row >= 0)
-        selectRowQuietly(m_applicationTable, row);
+    if (m_deviceTable)
+        selectRowQuietly(m_deviceTable, m_deviceFilter->rowForSourceRow(modelRowOfChosenDevice()));
+    if (m_applicationTable)
+        selectRowQuietly(m_applicationTable, m_applicationFilter->rowForSourceRow(modelRowOfChosenApplication()));
 }
 
 const TWDataSourceTable* SelectionChain::dataSourceOf(const QTableView* table) const
@@ -296,6 +305,10 @@ int SelectionChain::selectedModelRow(const QTableView* table)
 void SelectionChain::selectRowQuietly(QTableView* table, int row)
 {
     const QScopedValueRollback quiet(m_selectingQuietly, true);
+    if (row < 0) {
+        table->selectionModel()->clear();
+        return;
+    }
     const QModelIndex index = table->model()->index(row, 0);
     table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -65,14 +65,16 @@ public:
     // Takes the application of the application table's selected row and shows its packages.
     void takeApplicationSelection();
 
-    // Reloads a table from its model and selects the chosen row again where it is shown; a chosen
-    // row the filter now hides is chosen no more.
+    // Brings the device table to the latest scan, changing only the rows that changed (the table
+    // keeps its selection, current row and scroll position), and selects the chosen row again where
+    // it is shown; a chosen row the filter now hides is chosen no more.
     void reloadDevices();
-    // Also moves the application table to the latest scan's copy of its device.
+    // The same for the application table, moved to the latest scan's copy of its device.
     void reloadApplications();
-    // The selected package row stays while it exists.
+    // Shows the packages of the chosen application anew; the selected package row stays while it exists.
     void reloadDownloads();
-    // Once an application was chosen, the download table shows its packages as the latest scan found them.
+    // Once an application was chosen, the download table shows its packages as the latest scan found
+    // them, changing only the rows that changed.
     void followRescannedDownloads();
 
     // The filter of the device and application tables.
@@ -95,7 +97,7 @@ private:
     int modelRowOfChosenApplication() const;
     void dropChoicesTheFilterHides();
     void reselectFilteredRows();
-    // Selects a row without announcing it: the stored choice already says what it shows.
+    // Selects a row, or nothing for -1, without announcing it: the stored choice already says what it shows.
     void selectRowQuietly(QTableView* table, int row);
     static int selectedModelRow(const QTableView* table);
 

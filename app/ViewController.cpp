@@ -363,7 +363,7 @@ void ViewController::organizerChanged()
     queue(&ViewController::reloadDeviceTable);
     queue(&ViewController::reloadApplicationTable);
     m_selection->followRescannedDownloads();
-    applicationRefresh();
+    queue(&ViewController::syncData);
     // Counting a whole inventory takes milliseconds: in a pass of its own, after the tables are drawn.
     m_scanResultTimer.start();
 }

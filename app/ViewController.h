@@ -40,7 +40,8 @@ class TWSimulatorOrganizer;
 //
 // A refresh runs: refresh command → the organizer scans on the worker thread
 // → kNotifyOrganizerListChanged on the main thread → organizerChanged queues
-// the device and application table reloads → applicationRefresh queues
+// the device and application table reloads (each changes only the rows that
+// changed), brings the download table to the rescan the same way and queues
 // syncData → every detail field and button is brought up to date.
 // A click runs: table selection → the table's notification → the selection
 // chain takes the row's object and keeps its identifier → queued syncData →

@@ -15,7 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -28,24 +28,10 @@ constexpr qsizetype kMinimumVersionWidth = 7;
 constexpr qsizetype kMinimumIdentifierWidth = 12;
 
 // JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
-QJsonValue displayedJson(const QJsonValue& value)
+// Every text goes in so as it is made, so no document is copied to be shown.
+QJsonValue shown(const QString& text)
 {
-    if (value.isString())
-        return FileNameCodec::displayText(value.toString());
-    if (value.isArray()) {
-        QJsonArray array;
-        for (const QJsonValue& element : value.toArray())
-            array.append(displayedJson(element));
-        return array;
-    }
-    if (value.isObject()) {
-        const QJsonObject source = value.toObject();
-        QJsonObject object;
-        for (auto member = source.constBegin(); member != source.constEnd(); ++member)
-            object.insert(member.key(), displayedJson(member.value()));
-        return object;
-    }
-    return value;
+    return FileNameCodec::displayText(text);
 }
 
 // Whether a character is shown escaped: a control character, a format
@@ -98,7 +84,7 @@ QStringList printable(QStringList cells)
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    return text ? shown(*text) : QJsonValue(QJsonValue::Null);
 }
 
 // RFC 3339 in UTC, "2016-02-24T04:02:50Z": what JSON readers and people parse alike.
@@ -112,13 +98,13 @@ QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& contai
     if (!container)
         return QJsonValue::Null;
     return QJsonObject{
-        {QStringLiteral("appIdentifier"), container->appIdentifier()},
-        {QStringLiteral("containerUID"), container->containerUID()},
-        {QStringLiteral("directory"), container->containerDirectory()},
+        {QStringLiteral("appIdentifier"), shown(container->appIdentifier())},
+        {QStringLiteral("containerUID"), shown(container->containerUID())},
+        {QStringLiteral("directory"), shown(container->containerDirectory())},
         {QStringLiteral("appVersion"), optionalText(container->appVersion())},
         {QStringLiteral("fileCount"), qint64(container->fileCount())},
         {QStringLiteral("totalFileSize"), qint64(container->totalFileSize())},
-        {QStringLiteral("size"), container->formatTotalFileSize()},
+        {QStringLiteral("size"), shown(container->formatTotalFileSize())},
         {QStringLiteral("lastModified"), optionalText(dateText(container->lastModifiedDate()))},
     };
 }
@@ -138,66 +124,124 @@ QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container
     return QJsonValue::Null;
 }
 
-// The packages of a refresh are one snapshot shared by every device, so each
-// record is converted once per document and its value shared from then on.
-using PackageJsonMemo = QHash<const TWSimulatorDataContainer*, QJsonValue>;
+// The packages of a refresh are one snapshot shared by every device, and a
+// device lists each package of each of its applications: on a large home the
+// same records make most of the document. Each is written once per document,
+// as its text at the depth where it stands (a package of an application of a
+// device, four levels down), and that text is put into every device's
+// document that lists it (withDownloads).
+using PackageTextMemo = QHash<const TWSimulatorDataContainer*, QByteArray>;
 
-QJsonValue packageJson(const std::shared_ptr<TWSimulatorDataContainer>& package, const PackageJsonMemo& memo)
+constexpr qsizetype kPackageIndent = 16;
+
+// The value as one element of an array four levels down, without the array's brackets.
+QByteArray packageText(const std::shared_ptr<TWSimulatorDataContainer>& package, QJsonDocument::JsonFormat format)
 {
-    const auto found = memo.constFind(package.get());
-    return found != memo.constEnd() ? *found : containerJson(package);
+    const QByteArray array = QJsonDocument(QJsonArray{containerJson(package)}).toJson(format);
+    if (format == QJsonDocument::Compact)
+        return array.mid(1, array.size() - 2);
+    // "[\n" + the element's lines, each four spaces in + "\n]\n".
+    const QByteArray element = array.mid(2, array.size() - 5);
+    const QByteArray indent(kPackageIndent - 4, ' ');
+    QByteArray text;
+    text.reserve(element.size() + (element.count('\n') + 1) * indent.size());
+    qsizetype start = 0;
+    while (start <= element.size()) {
+        qsizetype end = element.indexOf('\n', start);
+        if (end < 0)
+            end = element.size();
+        if (start > 0)
+            text += '\n';
+        text += indent;
+        text.append(element.constData() + start, end - start);
+        start = end + 1;
+    }
+    return text;
 }
 
-PackageJsonMemo packageJsonOf(const TWSimulatorOrganizer::DeviceList& devices)
+PackageTextMemo packageTextOf(const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format)
 {
-    PackageJsonMemo memo;
+    PackageTextMemo memo;
     for (const auto& device : devices) {
         for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
             for (const auto& package : application->namedDownloadContainers()) {
                 if (!memo.contains(package.get()))
-                    memo.insert(package.get(), containerJson(package));
+                    memo.insert(package.get(), packageText(package, format));
             }
         }
     }
     return memo;
 }
 
-QJsonObject applicationJson(const TWSimulatorApplication& application, const PackageJsonMemo& memo)
+// The device's document with each application's packages put into its empty "downloads" array. Only an
+// application has that key, and a key is the one place where the name stands between unescaped quotes
+// followed by a colon, so the arrays are found in the applications' order.
+QByteArray withDownloads(const QByteArray& document, const TWSimulatorDevice& device, const PackageTextMemo& memo,
+                         QJsonDocument::JsonFormat format)
 {
-    QJsonArray downloads;
-    for (const auto& package : application.namedDownloadContainers())
-        downloads.append(packageJson(package, memo));
+    const bool indented = format == QJsonDocument::Indented;
+    const QByteArray key = indented ? QByteArrayLiteral("\"downloads\": [") : QByteArrayLiteral("\"downloads\":[");
+    const QByteArray separator = indented ? QByteArrayLiteral(",\n") : QByteArrayLiteral(",");
+    const TWSimulatorDevice::ApplicationList applications = device.applications().value_or(TWSimulatorDevice::ApplicationList());
+    qsizetype size = document.size();
+    for (const auto& application : applications) {
+        for (const auto& package : application->namedDownloadContainers())
+            size += memo.value(package.get()).size() + separator.size();
+    }
+    QByteArray text;
+    text.reserve(size);
+    qsizetype from = 0;
+    for (const auto& application : applications) {
+        const qsizetype found = document.indexOf(key, from);
+        if (found < 0)
+            break;
+        const qsizetype end = found + key.size();
+        text.append(document.constData() + from, end - from);
+        const TWSimulatorApplication::DataContainerList& packages = application->namedDownloadContainers();
+        for (std::size_t index = 0; index < packages.size(); ++index) {
+            text += index == 0 ? (indented ? QByteArrayLiteral("\n") : QByteArray()) : separator;
+            text += memo.value(packages[index].get());
+        }
+        from = end;
+    }
+    text.append(document.constData() + from, document.size() - from);
+    return text;
+}
+
+// The "downloads" array is left empty for withDownloads.
+QJsonObject applicationJson(const TWSimulatorApplication& application)
+{
     QJsonArray groups;
     for (const auto& group : application.appGroups())
-        groups.append(QJsonObject{{QStringLiteral("identifier"), group->identifier()},
-                                  {QStringLiteral("directory"), group->directory()}});
+        groups.append(QJsonObject{{QStringLiteral("identifier"), shown(group->identifier())},
+                                  {QStringLiteral("directory"), shown(group->directory())}});
     return QJsonObject{
-        {QStringLiteral("bundleUID"), application.bundleUID()},
+        {QStringLiteral("bundleUID"), shown(application.bundleUID())},
         {QStringLiteral("name"), optionalText(application.applicationName())},
-        {QStringLiteral("identifier"), application.appIdentifier()},
-        {QStringLiteral("version"), application.version()},
-        {QStringLiteral("build"), application.build()},
-        {QStringLiteral("bundlePath"), application.bundlePath()},
+        {QStringLiteral("identifier"), shown(application.appIdentifier())},
+        {QStringLiteral("version"), shown(application.version())},
+        {QStringLiteral("build"), shown(application.build())},
+        {QStringLiteral("bundlePath"), shown(application.bundlePath())},
         {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
         {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
         {QStringLiteral("appGroups"), groups},
-        {QStringLiteral("downloads"), downloads},
+        {QStringLiteral("downloads"), QJsonArray()},
     };
 }
 
-QJsonObject deviceJson(const TWSimulatorDevice& device, const PackageJsonMemo& memo)
+QJsonObject deviceJson(const TWSimulatorDevice& device)
 {
     QJsonArray applications;
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
-        applications.append(applicationJson(*application, memo));
+        applications.append(applicationJson(*application));
     return QJsonObject{
-        {QStringLiteral("identifier"), device.identifier()},
-        {QStringLiteral("deviceUID"), device.deviceUID()},
+        {QStringLiteral("identifier"), shown(device.identifier())},
+        {QStringLiteral("deviceUID"), shown(device.deviceUID())},
         {QStringLiteral("name"), optionalText(device.deviceName())},
-        {QStringLiteral("deviceType"), device.deviceType()},
-        {QStringLiteral("runtime"), device.deviceRunTime()},
-        {QStringLiteral("path"), device.path()},
-        {QStringLiteral("deviceSet"), device.deviceSetName()},
+        {QStringLiteral("deviceType"), shown(device.deviceType())},
+        {QStringLiteral("runtime"), shown(device.deviceRunTime())},
+        {QStringLiteral("path"), shown(device.path())},
+        {QStringLiteral("deviceSet"), shown(device.deviceSetName())},
         {QStringLiteral("state"), optionalText(device.stateName())},
         {QStringLiteral("applicationCount"), qint64(device.countOfApplications())},
         {QStringLiteral("applications"), applications},
@@ -319,23 +363,22 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
 {
     QJsonArray setArray;
     for (const TWDeviceSet& deviceSet : deviceSets)
-        setArray.append(QJsonObject{{QStringLiteral("name"), deviceSet.name()}, {QStringLiteral("path"), deviceSet.path()}});
-    const QJsonValue head = displayedJson(
-        QJsonObject{{QStringLiteral("basePath"), basePath}, {QStringLiteral("deviceSets"), setArray}});
+        setArray.append(QJsonObject{{QStringLiteral("name"), shown(deviceSet.name())}, {QStringLiteral("path"), shown(deviceSet.path())}});
+    const QJsonObject head{{QStringLiteral("basePath"), shown(basePath)}, {QStringLiteral("deviceSets"), setArray}};
     const bool indented = format == QJsonDocument::Indented;
 
     // The devices are written one at a time, so that the whole document never
     // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
-    QByteArray text = QJsonDocument(head.toObject()).toJson(format);
+    QByteArray text = QJsonDocument(head).toJson(format);
     text.truncate(text.lastIndexOf('}'));
     while (text.endsWith('\n') || text.endsWith(' '))
         text.chop(1);
     text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
     // Devices are converted side by side, a few at a time, and written in list order.
-    const PackageJsonMemo memo = packageJsonOf(devices);
-    const std::size_t batchSize = std::size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const PackageTextMemo memo = packageTextOf(devices, format);
+    const std::size_t batchSize = std::size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
     const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
-        return QJsonDocument(displayedJson(deviceJson(*device, memo)).toObject()).toJson(format);
+        return withDownloads(QJsonDocument(deviceJson(*device)).toJson(format), *device, memo, format);
     };
     for (std::size_t first = 0; first < devices.size(); first += batchSize) {
         const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),

@@ -23,6 +23,8 @@ TWDataSourceApplications::TWDataSourceApplications(std::shared_ptr<TWSimulatorDe
     : TWDataSourceTable(parent)
     , m_device(std::move(device))
 {
+    const std::vector<std::shared_ptr<TWSimulatorApplication>> applications = applicationsOf(m_device);
+    m_rows.assign(applications.begin(), applications.end());
 }
 
 bool TWDataSourceApplications::isSameDevice(const std::shared_ptr<TWSimulatorDevice>& device) const
@@ -36,7 +38,8 @@ void TWDataSourceApplications::changeDevice(std::shared_ptr<TWSimulatorDevice> d
         return;
     beginResetModel();
     m_device = std::move(device);
-    m_icons.clear();
+    const std::vector<std::shared_ptr<TWSimulatorApplication>> applications = applicationsOf(m_device);
+    m_rows.assign(applications.begin(), applications.end());
     endResetModel();
 }
 
@@ -44,17 +47,32 @@ void TWDataSourceApplications::followRescan(std::shared_ptr<TWSimulatorDevice> r
 {
     if (rescanned == m_device)
         return;
-    beginResetModel();
+    // Every row's search key holds its device's own fields: when those changed, every row did.
+    const bool sameDevice = m_device && rescanned
+                            && TWDataSourceDevices::searchFields(*m_device) == TWDataSourceDevices::searchFields(*rescanned);
     m_device = std::move(rescanned);
-    m_icons.clear();
-    endResetModel();
+    changeRows(m_rows, applicationsOf(m_device), &TWSimulatorApplication::appIdentifier,
+               [sameDevice](const TWSimulatorApplication& shown, const TWSimulatorApplication& application) {
+                   return sameDevice && looksSame(shown, application);
+               });
 }
 
-void TWDataSourceApplications::reloadData()
+std::vector<std::shared_ptr<TWSimulatorApplication>>
+TWDataSourceApplications::applicationsOf(const std::shared_ptr<TWSimulatorDevice>& device)
 {
-    beginResetModel();
-    m_icons.clear();
-    endResetModel();
+    if (!device || !device->applications())
+        return {};
+    return *device->applications();
+}
+
+bool TWDataSourceApplications::looksSame(const TWSimulatorApplication& shown, const TWSimulatorApplication& rescanned)
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (textForColumn(column, shown) != textForColumn(column, rescanned))
+            return false;
+    }
+    return shown.appIdentifier() == rescanned.appIdentifier() && shown.bundlePath() == rescanned.bundlePath()
+           && shown.icon().cacheKey() == rescanned.icon().cacheKey();
 }
 
 int TWDataSourceApplications::heightOfRow(int) const
@@ -69,9 +87,9 @@ void TWDataSourceApplications::tableViewSelectionDidChange()
 
 std::shared_ptr<TWSimulatorApplication> TWDataSourceApplications::applicationAtRow(int row) const
 {
-    if (!m_device || row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount())
         return nullptr;
-    return m_device->applicationAtIndex(static_cast<std::size_t>(row));
+    return m_rows[static_cast<std::size_t>(row)].object;
 }
 
 int TWDataSourceApplications::rowForApplicationIdentifier(const QString& identifier) const
@@ -93,9 +111,7 @@ std::optional<QString> TWDataSourceApplications::folderAtRow(int row) const
 
 int TWDataSourceApplications::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_device)
-        return 0;
-    return static_cast<int>(m_device->countOfApplications());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int TWDataSourceApplications::columnCount(const QModelIndex& parent) const
@@ -105,18 +121,17 @@ int TWDataSourceApplications::columnCount(const QModelIndex& parent) const
 
 QVariant TWDataSourceApplications::data(const QModelIndex& index, int role) const
 {
-    if (!m_device || index.parent().isValid() || index.row() < 0 || index.row() >= rowCount())
+    if (index.parent().isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
     const auto row = static_cast<std::size_t>(index.row());
+    const TWSimulatorApplication& application = *m_rows[row].object;
     switch (role) {
     case Qt::DisplayRole:
-        return textForColumn(index.column(), row);
+        return textForColumn(index.column(), application);
     case Qt::DecorationRole:
         return index.column() == NameColumn ? imageAtRow(row) : QVariant();
     case Qt::ToolTipRole:
-        if (const std::shared_ptr<TWSimulatorApplication> application = m_device->applicationAtIndex(row))
-            return application->appIdentifier();
-        return {};
+        return application.appIdentifier();
     case TWDataSourceFilter::SearchKeyRole:
         return searchKeyAtRow(row);
     case Qt::SizeHintRole:
@@ -140,15 +155,13 @@ QVariant TWDataSourceApplications::headerData(int section, Qt::Orientation orien
     }
 }
 
-QString TWDataSourceApplications::textForColumn(int column, std::size_t row) const
+QString TWDataSourceApplications::textForColumn(int column, const TWSimulatorApplication& application)
 {
     switch (column) {
     case NameColumn:
-        return m_device->applicationNameAtIndex(row).value_or(QStringLiteral("error"));
+        return application.applicationName().value_or(QStringLiteral("error"));
     case FilesColumn: {
-        const std::shared_ptr<TWSimulatorApplication> application = m_device->applicationAtIndex(row);
-        const std::shared_ptr<TWSimulatorDataContainer> container =
-            application ? application->lastDataContainer() : nullptr;
+        const std::shared_ptr<TWSimulatorDataContainer> container = application.lastDataContainer();
         if (!container)
             return {};
         return Formatter::format("%d files (%@)", container->fileCount(), container->formatTotalFileSize());
@@ -160,21 +173,18 @@ QString TWDataSourceApplications::textForColumn(int column, std::size_t row) con
 
 QString TWDataSourceApplications::searchKeyAtRow(std::size_t row) const
 {
-    const std::shared_ptr<TWSimulatorApplication> application = m_device->applicationAtIndex(row);
-    QStringList fields = TWDataSourceDevices::searchFields(*m_device);
-    if (application)
-        fields << application->applicationName().value_or(QString()) << application->appIdentifier();
+    const TWSimulatorApplication& application = *m_rows[row].object;
+    QStringList fields = m_device ? TWDataSourceDevices::searchFields(*m_device) : QStringList();
+    fields << application.applicationName().value_or(QString()) << application.appIdentifier();
     return TWDataSourceFilter::searchKey(fields);
 }
 
 QVariant TWDataSourceApplications::imageAtRow(std::size_t row) const
 {
-    if (m_icons.size() != m_device->countOfApplications())
-        m_icons.assign(m_device->countOfApplications(), std::nullopt);
-    std::optional<QIcon>& icon = m_icons[row];
+    std::optional<QIcon>& icon = m_rows[row].icon;
     if (!icon) {
-        const std::optional<QImage> image = m_device->applicationIconAtIndex(row);
-        icon = image && !image->isNull() ? QIcon(QPixmap::fromImage(*image)) : QIcon();
+        const QImage& image = m_rows[row].object->icon();
+        icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     }
     if (icon->isNull())
         return {};

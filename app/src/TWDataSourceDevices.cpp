@@ -75,6 +75,8 @@ TWDataSourceDevices::TWDataSourceDevices(std::shared_ptr<TWSimulatorOrganizer> o
     , m_tvImage(imageNamed(QStringLiteral("tv")))
     , m_visionImage(imageNamed(QStringLiteral("vision")))
 {
+    if (m_devices)
+        m_rows.assign(m_devices->begin(), m_devices->end());
 }
 
 void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer)
@@ -82,17 +84,35 @@ void TWDataSourceDevices::changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> 
     beginResetModel();
     QueuedCallThread* const previousWorker = workerOf(m_organizer);
     m_organizer = std::move(organizer);
+    m_rows.clear();
     releaseOnWorker(previousWorker, std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
-    m_searchKeys.clear();
+    if (m_devices)
+        m_rows.assign(m_devices->begin(), m_devices->end());
     endResetModel();
 }
 
 void TWDataSourceDevices::reloadData()
 {
-    beginResetModel();
-    releaseOnWorker(workerOf(m_organizer), std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr));
-    m_searchKeys.clear();
-    endResetModel();
+    std::shared_ptr<const std::vector<std::shared_ptr<TWSimulatorDevice>>> previous =
+        std::exchange(m_devices, m_organizer ? m_organizer->devices() : nullptr);
+    changeRows(m_rows, m_devices ? *m_devices : std::vector<std::shared_ptr<TWSimulatorDevice>>(), &keyOf,
+               [this](const TWSimulatorDevice& shown, const TWSimulatorDevice& rescanned) { return looksSame(shown, rescanned); });
+    releaseOnWorker(workerOf(m_organizer), std::move(previous));
+}
+
+QString TWDataSourceDevices::keyOf(const TWSimulatorDevice& device)
+{
+    return device.deviceSetPath() + u'\n' + device.deviceUID();
+}
+
+bool TWDataSourceDevices::looksSame(const TWSimulatorDevice& shown, const TWSimulatorDevice& rescanned) const
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (textForColumn(column, shown) != textForColumn(column, rescanned))
+            return false;
+    }
+    return shown.isBooted() == rescanned.isBooted() && &imageOfDevice(shown) == &imageOfDevice(rescanned)
+           && searchKeyOfDevice(shown) == searchKeyOfDevice(rescanned);
 }
 
 int TWDataSourceDevices::heightOfRow(int) const
@@ -116,9 +136,7 @@ void TWDataSourceDevices::tableViewSelectionDidChange()
 
 int TWDataSourceDevices::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_devices)
-        return 0;
-    return static_cast<int>(m_devices->size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int TWDataSourceDevices::columnCount(const QModelIndex& parent) const
@@ -193,9 +211,9 @@ QVariant TWDataSourceDevices::headerData(int section, Qt::Orientation orientatio
 
 std::shared_ptr<TWSimulatorDevice> TWDataSourceDevices::deviceAtRow(int row) const
 {
-    if (!m_devices || row < 0 || static_cast<std::size_t>(row) >= m_devices->size())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
         return nullptr;
-    return (*m_devices)[static_cast<std::size_t>(row)];
+    return m_rows[static_cast<std::size_t>(row)].object;
 }
 
 std::optional<QString> TWDataSourceDevices::folderAtRow(int row) const
@@ -208,15 +226,19 @@ std::optional<QString> TWDataSourceDevices::folderAtRow(int row) const
 
 const QString& TWDataSourceDevices::searchKeyAtRow(int row) const
 {
-    if (m_searchKeys.size() != static_cast<std::size_t>(rowCount())) {
-        // The first filtered row after a reload needs every row's key: a whole
+    const Row& shown = m_rows[static_cast<std::size_t>(row)];
+    if (!shown.searchKey) {
+        // The first filtered row of a new list needs every row's key: a whole
         // inventory's names, read side by side on the thread pool so that the
         // window does not stall. The devices of a published list do not change.
-        m_searchKeys = QtConcurrent::blockingMapped<std::vector<QString>>(*m_devices, [](const std::shared_ptr<TWSimulatorDevice>& device) {
-            return searchKeyOfDevice(*device);
-        });
+        std::vector<const Row*> missing;
+        for (const Row& each : m_rows) {
+            if (!each.searchKey)
+                missing.push_back(&each);
+        }
+        QtConcurrent::blockingMap(missing, [](const Row* each) { each->searchKey = searchKeyOfDevice(*each->object); });
     }
-    return m_searchKeys[static_cast<std::size_t>(row)];
+    return *shown.searchKey;
 }
 
 QString TWDataSourceDevices::searchKeyOfDevice(const TWSimulatorDevice& device)

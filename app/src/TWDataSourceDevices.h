@@ -14,7 +14,9 @@ class TWSimulatorOrganizer;
 
 // The device table: one row per device of the organizer's list, in the list's
 // order. The rows are the list as of the last reload, so that the table never
-// sees the list change under it; a rescan shows once the table is reloaded.
+// sees the list change under it; a rescan shows once the table is reloaded,
+// which changes only the rows of devices that came, went, moved or look
+// different (a device is known again by its set and UDID).
 // A row's search key holds the device's name, UDID, type, runtime, set and
 // state and the names (display name and bundle name) and identifiers of its
 // applications, so a filter for an application keeps the devices that have it.
@@ -36,7 +38,7 @@ public:
 
     const std::shared_ptr<TWSimulatorOrganizer>& organizer() const { return m_organizer; }
     void changeOrganizer(std::shared_ptr<TWSimulatorOrganizer> organizer);
-    // Takes the organizer's current list.
+    // Takes the organizer's current list, row by row.
     void reloadData();
     int heightOfRow(int row) const;
     // The row showing the device with that UID; -1 when none does.
@@ -53,6 +55,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    struct Row {
+        // Implicit, so that a list of devices fills rows.
+        Row(std::shared_ptr<TWSimulatorDevice> device)
+            : object(std::move(device))
+        {
+        }
+        std::shared_ptr<TWSimulatorDevice> object;
+        // Built on first use, with the keys of every other row that lacks one.
+        mutable std::optional<QString> searchKey;
+    };
+
+    static QString keyOf(const TWSimulatorDevice& device);
+    bool looksSame(const TWSimulatorDevice& shown, const TWSimulatorDevice& rescanned) const;
     QString textForColumn(int column, const TWSimulatorDevice& device) const;
     // A watch, TV and vision device by its platform, else an iPhone or iPad by its name.
     const QIcon& imageOfDevice(const TWSimulatorDevice& device) const;
@@ -60,9 +75,9 @@ private:
     static QString searchKeyOfDevice(const TWSimulatorDevice& device);
 
     std::shared_ptr<TWSimulatorOrganizer> m_organizer;
+    // The list the rows were last taken from, which holds the last reference to a replaced device.
     std::shared_ptr<const std::vector<std::shared_ptr<TWSimulatorDevice>>> m_devices;
-    // Built from the list in memory on first use, dropped with the list.
-    mutable std::vector<QString> m_searchKeys;
+    std::vector<Row> m_rows;
     QIcon m_iphoneImage;
     QIcon m_ipadImage;
     QIcon m_watchImage;

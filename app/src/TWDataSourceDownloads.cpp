@@ -17,8 +17,9 @@ std::unique_ptr<TWDataSourceDownloads> TWDataSourceDownloads::dataSourceFor(
 TWDataSourceDownloads::TWDataSourceDownloads(std::optional<DataContainerList> downloadContainers, QObject* parent)
     : TWDataSourceTable(parent)
     , m_downloadContainers(std::move(downloadContainers))
-    , m_rows(m_downloadContainers.value_or(DataContainerList()))
 {
+    const DataContainerList packages = m_downloadContainers.value_or(DataContainerList());
+    m_rows.assign(packages.begin(), packages.end());
 }
 
 void TWDataSourceDownloads::changeApplication(const std::shared_ptr<TWSimulatorApplication>& application)
@@ -30,8 +31,24 @@ void TWDataSourceDownloads::changeApplication(const std::shared_ptr<TWSimulatorA
 void TWDataSourceDownloads::reloadData()
 {
     beginResetModel();
-    m_rows = m_downloadContainers.value_or(DataContainerList());
+    const DataContainerList packages = m_downloadContainers.value_or(DataContainerList());
+    m_rows.assign(packages.begin(), packages.end());
     endResetModel();
+}
+
+void TWDataSourceDownloads::followRescan()
+{
+    changeRows(m_rows, m_downloadContainers.value_or(DataContainerList()), &TWSimulatorDataContainer::containerDirectory,
+               &looksSame);
+}
+
+bool TWDataSourceDownloads::looksSame(const TWSimulatorDataContainer& shown, const TWSimulatorDataContainer& rescanned)
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (textForColumn(column, shown) != textForColumn(column, rescanned))
+            return false;
+    }
+    return true;
 }
 
 void TWDataSourceDownloads::tableViewSelectionDidChange()
@@ -43,7 +60,7 @@ std::shared_ptr<TWSimulatorDataContainer> TWDataSourceDownloads::packageAtRow(in
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
         return nullptr;
-    return m_rows[static_cast<std::size_t>(row)];
+    return m_rows[static_cast<std::size_t>(row)].object;
 }
 
 std::optional<QString> TWDataSourceDownloads::folderAtRow(int row) const
@@ -68,7 +85,7 @@ QVariant TWDataSourceDownloads::data(const QModelIndex& index, int role) const
 {
     if (index.parent().isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const TWSimulatorDataContainer& package = *m_rows[static_cast<std::size_t>(index.row())];
+    const TWSimulatorDataContainer& package = *m_rows[static_cast<std::size_t>(index.row())].object;
     switch (role) {
     case Qt::DisplayRole:
         return textForColumn(index.column(), package);
@@ -97,7 +114,7 @@ QVariant TWDataSourceDownloads::headerData(int section, Qt::Orientation orientat
     }
 }
 
-QString TWDataSourceDownloads::textForColumn(int column, const TWSimulatorDataContainer& package) const
+QString TWDataSourceDownloads::textForColumn(int column, const TWSimulatorDataContainer& package)
 {
     switch (column) {
     case NameColumn: {

@@ -10,7 +10,9 @@ class TWSimulatorApplication;
 class TWSimulatorDataContainer;
 
 // The downloaded-package table: one row per app-data package of the list it
-// was last given, in that list's order.
+// was last given, in that list's order. A reload shows the list anew; after a
+// rescan only the rows of packages that came, went, moved or look different
+// change (a package is known again by its folder).
 class TWDataSourceDownloads : public TWDataSourceTable {
     Q_OBJECT
 
@@ -28,6 +30,8 @@ public:
     // Takes the application's current package list (none without an application) and posts NotifyDownloadChanged.
     void changeApplication(const std::shared_ptr<TWSimulatorApplication>& application);
     void reloadData();
+    // Shows the list last given, row by row.
+    void followRescan();
     // Posts NotifyDownloadChanged; the table calls it when its selection changed.
     void tableViewSelectionDidChange();
     // The package the row shows, of the rows as of the last reload; null beyond them.
@@ -40,9 +44,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString textForColumn(int column, const TWSimulatorDataContainer& package) const;
+    struct Row {
+        // Implicit, so that a list of packages fills rows.
+        Row(std::shared_ptr<TWSimulatorDataContainer> package)
+            : object(std::move(package))
+        {
+        }
+        std::shared_ptr<TWSimulatorDataContainer> object;
+    };
+
+    static QString textForColumn(int column, const TWSimulatorDataContainer& package);
+    static bool looksSame(const TWSimulatorDataContainer& shown, const TWSimulatorDataContainer& rescanned);
 
     std::optional<DataContainerList> m_downloadContainers;
-    // The rows as of the last reset, so the table never sees them change under it.
-    DataContainerList m_rows;
+    // The rows as of the last reload, so the table never sees them change under it.
+    std::vector<Row> m_rows;
 };

@@ -25,6 +25,8 @@ TWDocumentsSurvey TWDocumentsSurvey::ofFolder(const QString& path)
         }
         if (!entry.attributes)
             continue;
+        if (entry.attributes->isDirectory)
+            survey.subfolders.append(entry.name);
         survey.totalFileSize += entry.attributes->size;
         const QDateTime& date = entry.attributes->modificationDate;
         if (!survey.latestDate || *survey.latestDate < date)

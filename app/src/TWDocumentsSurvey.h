@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -21,4 +22,7 @@ struct TWDocumentsSurvey {
     std::optional<QDateTime> earliestDate;
     // The identifier of the last marker entry in name order.
     std::optional<QString> markedIdentifier;
+    // The names of the entries that are folders. Their own size and date count, and those change
+    // as entries come and go in them: what happens deeper changes nothing counted here.
+    QStringList subfolders;
 };

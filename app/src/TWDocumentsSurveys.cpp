@@ -33,3 +33,13 @@ void TWDocumentsSurveys::forgetContainer(const QString& directory)
     m_identifiers.remove(key);
     m_surveys.remove(key + QStringLiteral("/Documents"));
 }
+
+QStringList TWDocumentsSurveys::subfolders() const
+{
+    QStringList paths;
+    for (auto survey = m_surveys.cbegin(); survey != m_surveys.cend(); ++survey) {
+        for (const QString& name : survey->subfolders)
+            paths.append(survey.key() + u'/' + name);
+    }
+    return paths;
+}

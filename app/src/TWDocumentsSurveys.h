@@ -26,6 +26,8 @@ public:
     std::size_t count() const { return std::size_t(m_surveys.size()); }
     // The Documents folders walked, in no order.
     QList<QString> folders() const { return m_surveys.keys(); }
+    // The folders at the top level of the Documents folders walked, in no order.
+    QStringList subfolders() const;
 
 private:
     QHash<QString, TWDocumentsSurvey> m_surveys;

@@ -115,6 +115,8 @@ public:
     const DataContainerMap& scannedDataContainers() const { return m_dataContainers; }
     const AppGroupMap& scannedAppGroups() const { return m_appGroups; }
     QStringList surveyedFolders() const { return m_surveys.folders(); }
+    // The folders at the top level of those Documents folders.
+    QStringList surveyedSubfolders() const { return m_surveys.subfolders(); }
     // The directories whose changes can change this device as scanned: its own,
     // and its bundle and data-container folders when they existed at the scan.
     const QStringList& directoriesToWatch() const { return m_directoriesToWatch; }

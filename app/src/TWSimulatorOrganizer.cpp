@@ -227,52 +227,93 @@ void TWSimulatorOrganizer::publish(Scan scan)
     });
 }
 
+TWSimulatorOrganizer::DeviceDirectories TWSimulatorOrganizer::directoriesOfDevice(const TWSimulatorDevice& device)
+{
+    DeviceDirectories directories;
+    const QString path = device.path();
+    directories.device.append(path);
+    for (const QString& folder : kFoldersAboveContainers) {
+        if (const QString directory = Formatter::format("%@/%@", path, folder); FileManager::fileExists(directory))
+            directories.device.append(directory);
+    }
+    const QString bundles = device.applicationBundlePath();
+    for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList())) {
+        directories.bundles.append(Formatter::format("%@/%@", bundles, application->bundleUID()));
+        if (application->bundleDirectory())
+            directories.bundles.append(application->bundlePath());
+    }
+    for (const auto& group : device.scannedAppGroups())
+        directories.bundles.append(group->directory());
+    for (const QString& documents : device.surveyedFolders())
+        directories.containers << documents.section(u'/', 0, -2) << documents;
+    directories.subfolders = device.surveyedSubfolders();
+    return directories;
+}
+
 QStringList TWSimulatorOrganizer::directoriesToFollow(const Scan& scan)
 {
-    QStringList first;
+    FollowedDirectories next;
     for (const TWDeviceSet& deviceSet : scan.deviceSets)
-        first.append(deviceSet.path());
+        next.main.append(deviceSet.path());
     if (const std::optional<QString>& downloads = m_locations.downloads(); downloads && FileManager::fileExists(*downloads))
-        first.append(*downloads);
-    QStringList second;
-    QStringList third;
+        next.main.append(*downloads);
     for (const TWSimulatorApplication::DataContainerList& packages : scan.downloads) {
         for (const auto& package : packages) {
             const QString& appData = package->containerDirectory();
-            second << appData.section(u'/', 0, -2) << appData << appData + QStringLiteral("/Documents");
+            next.packages << appData.section(u'/', 0, -2) << appData << appData + QStringLiteral("/Documents");
         }
     }
+    // A rescan of one unit mostly leaves every folder as it was: then the list is the one made before.
+    bool unchanged = next.main == m_followed.main && next.packages == m_followed.packages
+                     && scan.devices.size() == m_followed.devices.size();
     std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories> known;
-    for (const std::shared_ptr<TWSimulatorDevice>& device : scan.devices) {
+    for (std::size_t index = 0; index < scan.devices.size(); ++index) {
+        const std::shared_ptr<TWSimulatorDevice>& device = scan.devices[index];
         const auto found = m_deviceDirectories.find(device);
-        DeviceDirectories directories;
-        if (found != m_deviceDirectories.end()) {
-            directories = found->second;
-        } else {
-            const QString path = device->path();
-            directories.device.append(path);
-            for (const QString& folder : kFoldersAboveContainers) {
-                if (const QString directory = Formatter::format("%@/%@", path, folder); FileManager::fileExists(directory))
-                    directories.device.append(directory);
-            }
-            const QString bundles = device->applicationBundlePath();
-            for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
-                directories.bundles.append(Formatter::format("%@/%@", bundles, application->bundleUID()));
-                if (application->bundleDirectory())
-                    directories.bundles.append(application->bundlePath());
-            }
-            for (const auto& group : device->scannedAppGroups())
-                directories.bundles.append(group->directory());
-            for (const QString& documents : device->surveyedFolders())
-                directories.containers << documents.section(u'/', 0, -2) << documents;
+        const bool seen = found != m_deviceDirectories.end();
+        DeviceDirectories directories = seen ? found->second : directoriesOfDevice(*device);
+        if (unchanged && m_followed.devices[index] != device) {
+            const auto before = m_deviceDirectories.find(m_followed.devices[index]);
+            unchanged = !seen && before != m_deviceDirectories.end() && before->second == directories;
         }
-        first += directories.device;
-        second += directories.bundles;
-        third += directories.containers;
         known.emplace(device, std::move(directories));
+        next.devices.push_back(device);
     }
     m_deviceDirectories = std::move(known);
-    return first + second + third;
+    if (unchanged) {
+        m_followed.devices = std::move(next.devices);
+        return m_followed.list;
+    }
+    next.list = joinedDirectories(next, m_deviceDirectories);
+    m_followed = std::move(next);
+    return m_followed.list;
+}
+
+QStringList TWSimulatorOrganizer::joinedDirectories(
+    const FollowedDirectories& followed,
+    const std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories>& directories)
+{
+    const auto of = [&directories](const std::shared_ptr<const TWSimulatorDevice>& device) -> const DeviceDirectories& {
+        return directories.at(device);
+    };
+    qsizetype count = followed.main.size() + followed.packages.size();
+    for (const auto& device : followed.devices) {
+        const DeviceDirectories& each = of(device);
+        count += each.device.size() + each.bundles.size() + each.containers.size() + each.subfolders.size();
+    }
+    QStringList list;
+    list.reserve(count);
+    list += followed.main;
+    for (const auto& device : followed.devices)
+        list += of(device).device;
+    list += followed.packages;
+    for (const auto& device : followed.devices)
+        list += of(device).bundles;
+    for (const auto& device : followed.devices)
+        list += of(device).containers;
+    for (const auto& device : followed.devices)
+        list += of(device).subfolders;
+    return list;
 }
 
 void TWSimulatorOrganizer::notifyChange()

@@ -140,14 +140,33 @@ private:
     TWSimulatorApplication::DownloadContainerMap m_publishedDownloads;
     std::atomic<bool> m_followsDisk = false;
     // What a device's directories are to the user: its own and the folders above its containers,
-    // then its bundles and app groups, then its data containers.
+    // then its bundles and app groups, then its data containers, last the folders in their Documents.
     struct DeviceDirectories {
         QStringList device;
         QStringList bundles;
         QStringList containers;
+        QStringList subfolders;
+
+        bool operator==(const DeviceDirectories& other) const = default;
     };
+    // The parts of the last list of directories to follow, and the list.
+    struct FollowedDirectories {
+        // The set directories and Downloads.
+        QStringList main;
+        // Each package, its AppData and AppData/Documents.
+        QStringList packages;
+        std::vector<std::shared_ptr<const TWSimulatorDevice>> devices;
+        QStringList list;
+    };
+    static DeviceDirectories directoriesOfDevice(const TWSimulatorDevice& device);
+    // The directories in the order a user sees them change most: the main folders and each device's
+    // own, the packages, the bundles and app groups, the data containers, the folders in Documents.
+    static QStringList joinedDirectories(
+        const FollowedDirectories& followed,
+        const std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories>& directories);
     // Worker only: each listed device's directories to follow, computed once per device object.
     std::unordered_map<std::shared_ptr<const TWSimulatorDevice>, DeviceDirectories> m_deviceDirectories;
+    FollowedDirectories m_followed;
     QString m_xcrunPath = QStringLiteral("/usr/bin/xcrun");
 
     // Main thread only.

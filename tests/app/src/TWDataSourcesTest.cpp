@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimeZone>
 #include <QUrl>
@@ -141,6 +142,80 @@ TEST(TWDataSourceDevices, RowsChangeOnlyWithAReload)
     source->reloadData();
     EXPECT_EQ(source->rowCount(), 2);
     EXPECT_EQ(text(*source, 1, 0), QStringLiteral("iPad mini"));
+}
+
+// A reload moves, inserts, removes and changes rows, never resets: each case goes from one list to the
+// next. A letter is a device by its UDID; "A" in both lists is the very same object, "A'" a rescanned
+// copy of it named anew, "A=" a rescanned copy that looks the same.
+TEST(TWDataSourceDevices, AReloadChangesOnlyTheRowsThatChanged)
+{
+    using namespace Qt::StringLiterals;
+    struct Case {
+        QString before;
+        QString after;
+        int inserted;
+        int removed;
+        int moved;
+        int changed;
+    };
+    const std::vector<Case> cases = {
+        {u"A B C"_s, u"A B' C"_s, 0, 0, 0, 1},
+        {u"A B C"_s, u"C A B"_s, 0, 0, 1, 0},
+        {u"A B C"_s, u"A D E C"_s, 1, 1, 0, 0},
+        {u"A B C"_s, u""_s, 0, 1, 0, 0},
+        {u""_s, u"A B"_s, 1, 0, 0, 0},
+        {u"A B"_s, u"B= A'"_s, 0, 0, 1, 1},
+        {u"A B C D"_s, u"D C B A"_s, 0, 0, 3, 0},
+        {u"A B C"_s, u"B E A"_s, 1, 1, 1, 0},
+    };
+    for (const Case& change : cases) {
+        const auto describe = [&change] { return (change.before + QStringLiteral(" -> ") + change.after).toStdString(); };
+        QHash<QString, std::shared_ptr<TWSimulatorDevice>> byLetter;
+        DeviceList before;
+        for (const QString& letter : change.before.split(u' ', Qt::SkipEmptyParts)) {
+            byLetter.insert(letter, makeDevice(letter, QStringLiteral("iPhone ") + letter, 1));
+            before.push_back(byLetter.value(letter));
+        }
+        DeviceList after;
+        for (const QString& item : change.after.split(u' ', Qt::SkipEmptyParts)) {
+            const QString letter = item.left(1);
+            if (item.endsWith(u'\''))
+                after.push_back(makeDevice(letter, QStringLiteral("iPad ") + letter, 1));
+            else if (item.endsWith(u'='))
+                after.push_back(makeDevice(letter, QStringLiteral("iPhone ") + letter, 1));
+            else
+                after.push_back(byLetter.value(letter, makeDevice(letter, QStringLiteral("iPhone ") + letter, 1)));
+        }
+        const auto organizer = organizerWith(before);
+        const auto source = TWDataSourceDevices::dataSourceForOrganizer(organizer);
+        QAbstractItemModelTester tester(source.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        TWDataSourceFilter filter;
+        filter.setSourceModel(source.get());
+        filter.setFilterText(QStringLiteral("iphone"));
+        QSignalSpy resets(source.get(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy inserted(source.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(source.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(source.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(source.get(), &QAbstractItemModel::dataChanged);
+
+        organizer->setDevices(std::make_shared<const DeviceList>(after));
+        source->reloadData();
+
+        EXPECT_EQ(resets.count(), 0) << describe();
+        EXPECT_EQ(inserted.count(), change.inserted) << describe();
+        EXPECT_EQ(removed.count(), change.removed) << describe();
+        EXPECT_EQ(moved.count(), change.moved) << describe();
+        EXPECT_EQ(changed.count(), change.changed) << describe();
+        ASSERT_EQ(source->rowCount(), int(after.size())) << describe();
+        QStringList iphones;
+        for (std::size_t row = 0; row < after.size(); ++row) {
+            EXPECT_EQ(source->deviceAtRow(int(row)), after[row]) << describe();
+            if (after[row]->deviceName()->startsWith(QStringLiteral("iPhone")))
+                iphones.append(*after[row]->deviceName());
+        }
+        // The filter in front follows the rows it was shown, the renamed ones included.
+        EXPECT_EQ(shownNames(filter), iphones) << describe();
+    }
 }
 
 TEST(TWDataSourceDevices, TheReplacedListIsFreedOnTheWorkerThread)

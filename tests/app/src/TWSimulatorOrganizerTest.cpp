@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <random>
 
@@ -653,6 +654,7 @@ TEST_F(TWSimulatorOrganizerChanges, EveryChangeAUserSeesReachesTheList)
         std::function<bool()> shows;
     };
     const QString deviceA = home.devicesPath() + QStringLiteral("/A");
+    const QDateTime longAgo(QDate(2016, 1, 1), QTime(12, 0), QTimeZone::utc());
     const std::vector<Case> cases = {
         {"fifty files added to Documents",
          [&] {
@@ -686,6 +688,23 @@ TEST_F(TWSimulatorOrganizerChanges, EveryChangeAUserSeesReachesTheList)
         {"an app-group container removed",
          [&] { ASSERT_TRUE(QDir(home.appGroupPath(QStringLiteral("B"), QStringLiteral("GROUP-two"))).removeRecursively()); },
          [&] { return application(QStringLiteral("B"), QStringLiteral("two"))->appGroups().empty(); }},
+        {"a folder made inside Documents, everything in Documents dated long ago",
+         [&] {
+             const QString folder = documents(QStringLiteral("B"), QStringLiteral("two"));
+             ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Inbox")));
+             for (const QString& entry : {QStringLiteral(".simneedle.com.example.two"), QStringLiteral("notes.txt"), QStringLiteral("Inbox")})
+                 SimulatorHome::setModificationDate(folder + u'/' + entry, longAgo);
+         },
+         [&] {
+             const auto container = application(QStringLiteral("B"), QStringLiteral("two"))->dataContainer();
+             return container->fileCount() == 3 && container->lastModifiedDate() == longAgo;
+         }},
+        {"a file added in that folder, below the top level of Documents",
+         [&] { TestSupport::writeFile(documents(QStringLiteral("B"), QStringLiteral("two")) + QStringLiteral("/Inbox/letter.txt"), "l"); },
+         [&] {
+             const auto container = application(QStringLiteral("B"), QStringLiteral("two"))->dataContainer();
+             return container->fileCount() == 3 && container->lastModifiedDate() > longAgo;
+         }},
         {"a file added inside a package",
          [&] {
              TestSupport::writeFile(home.downloadsPath() + QStringLiteral("/com.example.one 2016.xcappdata/AppData/Documents/b.txt"), "b");

@@ -16,7 +16,7 @@ namespace {
 FileManager::Attributes attributesFromStat(const struct stat& status)
 {
     const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    return {uint64_t(status.st_size), QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC)};
+    return {uint64_t(status.st_size), QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), S_ISDIR(status.st_mode)};
 }
 
 bool isDotOrDotDot(const char* name)

@@ -23,6 +23,8 @@ public:
     struct Attributes {
         uint64_t size = 0;
         QDateTime modificationDate;
+        // A directory itself, not a link to one.
+        bool isDirectory = false;
     };
 
     // What an entry itself is (a symbolic link is not followed).
