@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <future>
+
 namespace {
 
 bool isNotMetadata(const QString& name)
@@ -209,12 +211,21 @@ TWDataOperation::Result TWDataOperation::replaceIn(const QString& staging, TWDat
 {
     const Target& target = m_request.target;
     const QString what = m_request.kind == Kind::Load ? QStringLiteral("load") : QStringLiteral("reset");
+    // The backup and the new contents are independent copies: they are made side by side, so the one waits
+    // for the disk while the other works.
+    const QString contents = Formatter::format("%@/%@ data %@", staging, target.appIdentifier,
+                                               m_date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+    QString failure;
+    std::future<bool> building = std::async(std::launch::async, [this, &contents, &failure] {
+        return QDir().mkdir(contents) && buildContents(contents, failure);
+    });
     TWDataPackageWriter writer(m_progress);
     const TWDataPackageWriter::Outcome saved = writer.build(
         target.containerDirectory, m_request.packageFolder,
         TWDataPackage::description(target.appIdentifier, target.appVersion, target.deviceUID, m_date), m_date,
         isNotMetadata);
     logSkipped(writer.skipped());
+    const bool built = building.get();
     if (saved == TWDataPackageWriter::Outcome::Cancelled)
         return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was changed."));
     if (saved == TWDataPackageWriter::Outcome::Failed)
@@ -222,10 +233,6 @@ TWDataOperation::Result TWDataOperation::replaceIn(const QString& staging, TWDat
                                                           "was changed.", what, target.appIdentifier,
                                                           shown(writer.failure())));
 
-    const QString contents = Formatter::format("%@/%@ data %@", staging, target.appIdentifier,
-                                               m_date.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-    QString failure;
-    const bool built = QDir().mkdir(contents) && buildContents(contents, failure);
     if (m_progress.isCancelled())
         return finished(Status::Cancelled, QStringLiteral("Cancelled. Nothing was changed."));
     if (!built)
