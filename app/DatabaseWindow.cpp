@@ -56,7 +56,9 @@ QTableWidget* makeList(const QString& name, const QStringList& headers)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
-    list->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room; the short figures beside it are always shown whole.
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return list;
 }
 
@@ -157,6 +159,7 @@ void DatabaseWindow::buildLayout(const QString& title)
     panes->addWidget(lists);
     panes->addWidget(m_tabs);
     panes->setStretchFactor(1, 3);
+    panes->setSizes({380, 720});
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);

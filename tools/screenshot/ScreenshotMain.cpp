@@ -1,6 +1,6 @@
 // tarnwick-screenshot: opens the Tarnwick window on the current home, drives it
 // to a scene (a device and an application chosen, the filter typed, the
-// application row's context menu open) and saves it as a PNG file.
+// application row's context menu open, or one of its viewers) and saves it as a PNG file.
 #include "DesktopProgram.h"
 #include "ScreenshotSession.h"
 
@@ -23,9 +23,12 @@ int main(int argc, char** argv)
                                     QStringLiteral("text"));
     const QCommandLineOption contextMenu(QStringLiteral("context-menu"),
                                          QStringLiteral("Open the application row's context menu."));
+    const QCommandLineOption viewer(QStringLiteral("viewer"),
+                                    QStringLiteral("Picture the application's viewer instead: preferences or database."),
+                                    QStringLiteral("viewer"));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("The window's size, as WIDTHxHEIGHT."),
                                   QStringLiteral("size"));
-    parser.addOptions({device, app, filter, contextMenu, size});
+    parser.addOptions({device, app, filter, contextMenu, viewer, size});
     parser.process(application);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -33,12 +36,15 @@ int main(int argc, char** argv)
     const QStringList dimensions = parser.value(size).split(u'x');
     if (parser.isSet(size) && (dimensions.size() != 2 || dimensions[0].toInt() <= 0 || dimensions[1].toInt() <= 0))
         parser.showHelp(2);
+    if (parser.isSet(viewer) && !QStringList{QStringLiteral("preferences"), QStringLiteral("database")}.contains(parser.value(viewer)))
+        parser.showHelp(2);
 
     DesktopProgram program(TWLocations::fromEnvironment());
     if (parser.isSet(size))
         program.window().resize(dimensions[0].toInt(), dimensions[1].toInt());
     const ScreenshotSession session(&program.window(),
-                                    {parser.value(device), parser.value(app), parser.value(filter), parser.isSet(contextMenu)},
+                                    {parser.value(device), parser.value(app), parser.value(filter), parser.isSet(contextMenu),
+                                     parser.value(viewer)},
                                     parser.positionalArguments().first());
     program.launch();
     return application.exec();

@@ -5,6 +5,8 @@
 #include "Bundle.h"
 #include "NotificationCenter.h"
 
+#include "AppPreferencesViewController.h"
+#include "DatabaseWindow.h"
 #include "ViewController.h"
 
 #include <QApplication>
@@ -64,7 +66,10 @@ void ScreenshotSession::selectApplication()
                 selectRow(m_window->findChild<QTableView*>(QStringLiteral("downloadTableView")), QString());
             if (m_scene.contextMenu)
                 openContextMenu();
-            QTimer::singleShot(kSettleMilliseconds, this, &ScreenshotSession::capture);
+            openViewer();
+            // A viewer reads its file off the main thread before it shows it.
+            QTimer::singleShot(m_scene.viewer.isEmpty() ? kSettleMilliseconds : 4 * kSettleMilliseconds, this,
+                               &ScreenshotSession::capture);
         });
         return;
     }
@@ -84,12 +89,28 @@ void ScreenshotSession::openContextMenu()
     m_menu->popup(table->viewport()->mapToGlobal(QPoint(row.left() + row.width() / 3, row.center().y())));
 }
 
+void ScreenshotSession::openViewer()
+{
+    ViewController* controller = m_window ? m_window->findChild<ViewController*>() : nullptr;
+    if (!controller || m_scene.viewer.isEmpty())
+        return;
+    if (m_scene.viewer == QLatin1String("preferences")) {
+        controller->showAppPreferences(nullptr);
+        m_viewer = controller->appPreferencesWindow();
+    } else if (m_scene.viewer == QLatin1String("database")) {
+        controller->inspectDatabase(nullptr);
+        m_viewer = controller->databaseWindow();
+    }
+}
+
 void ScreenshotSession::capture()
 {
     int status = 1;
     // A picture without the program's artwork would show a broken installation.
     if (!Bundle::mainBundle()->pathForResource(QStringLiteral("iphone"), QStringLiteral("png"))) {
         std::fprintf(stderr, "No resources in %s\n", qPrintable(Bundle::mainBundle()->resourcePath()));
+    } else if (!m_scene.viewer.isEmpty() && !m_viewer) {
+        std::fprintf(stderr, "No %s viewer opened\n", qPrintable(m_scene.viewer));
     } else if (m_window && picture().save(m_path, "PNG")) {
         std::fprintf(stderr, "Saved the window to %s\n", qPrintable(m_path));
         status = 0;
@@ -101,6 +122,8 @@ void ScreenshotSession::capture()
 
 QPixmap ScreenshotSession::picture() const
 {
+    if (m_viewer)
+        return m_viewer->grab();
     if (!m_menu || !m_menu->isVisible())
         return m_window->grab();
     const QRect frame = m_window->frameGeometry().united(m_menu->geometry());

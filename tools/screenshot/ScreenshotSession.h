@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -15,9 +16,10 @@ class QWidget;
 // filter text if one is given, selects a device and one of its applications
 // (by UID, identifier or name; the first row when nothing matches), the first
 // downloaded package if there is one, opens the application row's context menu
-// if asked to, saves the window as a PNG file and quits the application. With
-// the menu open, the picture is taken of the screen around the window, since
-// the menu is a window of its own.
+// if asked to, or the application's preferences or database viewer, saves the
+// window (or that viewer) as a PNG file and quits the application. With the
+// menu open, the picture is taken of the screen around the window, since the
+// menu is a window of its own.
 class ScreenshotSession : public QObject {
     Q_OBJECT
 
@@ -27,6 +29,8 @@ public:
         QString application;
         QString filter;
         bool contextMenu = false;
+        // "preferences" or "database" pictures that viewer of the chosen application instead.
+        QString viewer;
     };
 
     ScreenshotSession(QWidget* window, Scene scene, QString path, QObject* parent = nullptr);
@@ -35,6 +39,7 @@ public:
 private:
     void selectDevice();
     void openContextMenu();
+    void openViewer();
     void selectApplication();
     void capture();
     // The window alone, or the screen around it and its open menu.
@@ -46,5 +51,6 @@ private:
     Scene m_scene;
     QString m_path;
     std::unique_ptr<QMenu> m_menu;
+    QPointer<QWidget> m_viewer;
     bool m_started = false;
 };
