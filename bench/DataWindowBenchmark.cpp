@@ -105,13 +105,14 @@ public:
             measured.progressShown = measured.progressShown || actions.progressDialog() != nullptr;
             return ended;
         });
-        if (measured.result.status == TWDataOperation::Status::Done)
+        if (measured.result.status == TWDataOperation::Status::Done) {
             runUntil([&] { return shows(packagesBefore + 1, documentEntries); });
+            m_entries = documentEntries;
+        }
         measured.shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         measured.stallMs = heartbeat.stop();
         QObject::disconnect(connection);
         measured.confirmations = m_alerts->alerts.size();
-        m_entries = documentEntries;
         return measured;
     }
 
