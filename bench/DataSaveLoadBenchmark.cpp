@@ -8,6 +8,7 @@
 // Prints the medians, the ratios and the memory at the end; other arguments go to Google Benchmark.
 #include "BenchmarkSamples.h"
 #include "CopyProgress.h"
+#include "DataContainerTree.h"
 #include "FileTree.h"
 #include "PropertyListWriter.h"
 #include "TWDataOperation.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-constexpr int kFileCount = 20'000;
-constexpr qint64 kTreeBytes = 500'000'000;
+constexpr int kFileCount = DataContainerTree::kFileCount;
+constexpr qint64 kTreeBytes = DataContainerTree::kBytes;
 const QString kApp = QStringLiteral("com.example.bench");
 
 // The container, a package to load and a place for copies, under one temporary folder.
@@ -40,12 +41,12 @@ public:
         m_container = dataFolder + QStringLiteral("/CONTAINER");
         m_packages = m_directory.path() + QStringLiteral("/Downloads");
         QDir().mkpath(m_packages);
-        writeTree(m_container);
+        DataContainerTree::write(m_container);
         PropertyListWriter::writeFile(QVariantMap{{QStringLiteral("MCMMetadataIdentifier"), kApp}},
                                       m_container + u'/' + TWDataOperation::kMetadataFileName,
                                       PropertyListWriter::Format::Binary);
         m_package = m_packages + QStringLiteral("/load.xcappdata");
-        writeTree(m_package + QStringLiteral("/AppData"));
+        DataContainerTree::write(m_package + QStringLiteral("/AppData"));
         PropertyListWriter::writeFile(QVariantMap{{QStringLiteral("CFBundleIdentifier"), kApp}},
                                       m_package + QStringLiteral("/AppDataInfo.plist"), PropertyListWriter::Format::Xml);
     }
@@ -78,25 +79,6 @@ public:
     }
 
 private:
-    // Documents, Library/Caches and Library/Preferences in 100 folders, 20,000 files of 25,000 bytes.
-    static void writeTree(const QString& root)
-    {
-        QByteArray body(kTreeBytes / kFileCount, '\0');
-        for (qsizetype index = 0; index < body.size(); ++index)
-            body[index] = char((index * 31 + 7) & 0xff);
-        const QStringList areas{QStringLiteral("Documents"), QStringLiteral("Library/Caches"),
-                                QStringLiteral("Library/Preferences")};
-        for (int index = 0; index < kFileCount; ++index) {
-            const QString folder = QStringLiteral("%1/%2/folder-%3").arg(root, areas.at(index % 3)).arg(index % 100);
-            QDir().mkpath(folder);
-            QFile file(QStringLiteral("%1/file-%2.bin").arg(folder).arg(index));
-            body[0] = char(index);
-            if (file.open(QIODevice::WriteOnly))
-                file.write(body);
-        }
-        QDir().mkpath(root + QStringLiteral("/tmp"));
-    }
-
     QTemporaryDir m_directory;
     QString m_container;
     QString m_packages;
