@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // The file-system work of one inventory refresh and nothing else: the same
@@ -13,9 +14,14 @@
 // (opendir/readdir, fstatat/stat, open/read) and no parsing, no text
 // conversion and no objects. It is the floor a refresh cannot go below.
 //
-// What a refresh only knows by parsing (which data containers the
-// launch-services maps name, which packages carry an identifier) is learnt
-// once, when the floor is planned, not while it runs.
+// Every file the refresh reads is read here too, with the same bytes: whole
+// property lists and icons, and of an executable only the parts its
+// entitlements section is found in. What a refresh only knows by parsing
+// (which data containers the launch-services maps name, which packages
+// carry an identifier, which icons an Info.plist names, where an
+// executable's section lies, which containers are found by their metadata)
+// is learnt once, when the floor is planned, not while it runs. The
+// placeholder icon, read once per process, is left out.
 class InventoryIoFloor {
 public:
     struct Counts {
@@ -33,6 +39,12 @@ public:
     Counts run(Downloads downloads) const;
 
 private:
+    // A file read whole, or only the parts given (offset, length).
+    struct FileRead {
+        std::string path;
+        std::vector<std::pair<uint64_t, uint64_t>> parts;
+    };
+
     struct MappedContainers {
         std::vector<std::string> paths;
         std::unordered_set<std::string> names;
@@ -42,6 +54,10 @@ private:
     void runDownloads(Counts& counts) const;
     void runDataContainers(const std::string& device, Counts& counts) const;
     void runBundleContainer(const std::string& container, Counts& counts) const;
+    void runAppGroups(const std::string& device, Counts& counts) const;
+
+    void planDevice(const std::string& device);
+    void planBundle(const std::string& bundle, const std::string& info);
 
     std::string m_devicesDirectory;
     std::string m_downloadsDirectory;
@@ -49,4 +65,8 @@ private:
     std::unordered_map<std::string, MappedContainers> m_mappedContainers;
     // Package names whose AppDataInfo.plist records an identifier.
     std::unordered_set<std::string> m_describedPackages;
+    // An application's Info.plist → the icons and entitlements read after it.
+    std::unordered_map<std::string, std::vector<FileRead>> m_bundleReads;
+    // Data and app-group containers whose metadata is read.
+    std::unordered_set<std::string> m_containersReadForMetadata;
 };

@@ -344,6 +344,17 @@ int main(int argc, char** argv)
         std::printf("%.1f\n", peak.value_or(0));
         return peak ? 0 : 1;
     }
+    // "--floor-once DIR": the floor planned for that home, then run once after a line on standard error, so
+    // that a system-call trace can tell which files it opens against the tool's.
+    if (argc == 3 && std::string(argv[1]) == "--floor-once") {
+        QCoreApplication application(argc, argv);
+        BenchmarkHome::useHome(QString::fromLocal8Bit(argv[2]));
+        const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
+        std::fputs("floor run\n", stderr);
+        const InventoryIoFloor::Counts counts = floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
+        std::printf("%llu files read\n", static_cast<unsigned long long>(counts.filesRead));
+        return 0;
+    }
     BenchmarkHome home(argc, argv);
     if (!home.isValid()) {
         std::fprintf(stderr, "bench-inventory-scan: cannot create a temporary directory\n");

@@ -2,6 +2,7 @@
 
 #include "DXLCLLogFile.h"
 #include "DXTaskRunner.h"
+#include "DirectoryReuse.h"
 #include "FileManager.h"
 #include "Formatter.h"
 #include "MainThread.h"
@@ -149,6 +150,8 @@ TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
 
     const QList<TWDeviceSet>& sets = result.deviceSets;
     const auto readDevice = [&sets, &downloads](const DeviceEntry& entry) {
+        // A device's applications are read folder by folder, several files from each.
+        const DirectoryReuse reuse;
         return TWSimulatorDevice::deviceForIdentifier(entry.identifier, sets[entry.set], downloads);
     };
     DeviceList read;

@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include "DirectoryReuse.h"
 #include "FileNameCodec.h"
 
 #include <cerrno>
@@ -33,15 +34,24 @@ bool isSameFile(const struct stat& one, const struct stat& other)
 // neither a link nor a swap between the two looks can make it something else.
 int RegularFile::openInDirectory(const QByteArray& directoryPath, const QByteArray& name, qint64& size)
 {
-    const int directory = openDirectory(directoryPath);
-    if (directory < 0)
-        return -1;
+    DirectoryReuse* const reuse = DirectoryReuse::current();
+    bool systemFileSystem = true;
+    int directory = reuse ? reuse->descriptorFor(directoryPath, systemFileSystem) : -1;
+    if (directory < 0) {
+        directory = openDirectory(directoryPath);
+        if (directory < 0)
+            return -1;
+        systemFileSystem = isSystemFileSystem(directory);
+        if (reuse)
+            reuse->keep(directoryPath, directory, systemFileSystem);
+    }
     struct stat entry {};
     int descriptor = -1;
-    if (!isSystemFileSystem(directory) && ::fstatat(directory, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+    if (!systemFileSystem && ::fstatat(directory, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(entry.st_mode))
         descriptor = openBeneath(directory, name.constData());
-    ::close(directory);
+    if (!reuse)
+        ::close(directory);
     struct stat opened {};
     if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || !isSameFile(entry, opened))) {
         ::close(descriptor);
@@ -61,7 +71,7 @@ std::optional<QByteArray> RegularFile::read(qint64 offset, qint64 length) const
 {
     if (!isOpen() || offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
         return std::nullopt;
-    QByteArray bytes = readUpTo(offset, length);
+    QByteArray bytes = readUpTo(offset, length, length);
     if (bytes.size() != length)
         return std::nullopt;
     return bytes;
@@ -71,14 +81,15 @@ std::optional<QByteArray> RegularFile::readAll() const
 {
     if (!isOpen())
         return std::nullopt;
-    // One byte more than the size, to notice a file that grew since it was opened.
-    QByteArray bytes = readUpTo(0, m_size + 1);
+    // One byte more than the size, to notice a file that grew since it was opened; a read that
+    // comes back with exactly the size has met the end, so a file of known size takes one read.
+    QByteArray bytes = readUpTo(0, m_size + 1, m_size);
     if (bytes.size() != m_size)
         return std::nullopt;
     return bytes;
 }
 
-QByteArray RegularFile::readUpTo(qint64 offset, qint64 length) const
+QByteArray RegularFile::readUpTo(qint64 offset, qint64 length, qint64 expected) const
 {
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 filled = 0;
@@ -90,6 +101,8 @@ QByteArray RegularFile::readUpTo(qint64 offset, qint64 length) const
         if (count <= 0)
             break;
         filled += count;
+        if (filled == expected)
+            break;
     }
     bytes.truncate(filled);
     return bytes;

@@ -12,7 +12,8 @@
 // kernel's own file systems (/proc, /sys) is opened either. The open is
 // non-blocking, and the opened file is checked to be the entry examined.
 // Reads take parts of it at given offsets, so a large file can be looked
-// into without reading all of it.
+// into without reading all of it. Under a DirectoryReuse the directory looked
+// into is kept for the next file of the same directory.
 class RegularFile {
 public:
     explicit RegularFile(const QString& path);
@@ -39,8 +40,8 @@ private:
     static int openDirectory(const QByteArray& directory);
     static bool isSystemFileSystem(int directory);
     static int openBeneath(int directory, const char* name);
-    // Up to length bytes from offset, fewer at the end of the file.
-    QByteArray readUpTo(qint64 offset, qint64 length) const;
+    // Up to length bytes from offset, fewer at the end of the file; stops once expected bytes came.
+    QByteArray readUpTo(qint64 offset, qint64 length, qint64 expected) const;
 
     int m_descriptor = -1;
     qint64 m_size = 0;

@@ -283,10 +283,10 @@ Section sectionInSource(const Source& file, const QByteArray& segmentName, const
 MachOReader::Section MachOReader::sectionInData(const QByteArray& data, const QByteArray& segmentName,
                                                 const QByteArray& sectionName)
 {
-    const Source source(uint64_t(data.size()), [&data](uint64_t offset, uint64_t length) {
+    const PartReader read = [&data](uint64_t offset, uint64_t length) {
         return std::optional<QByteArray>(data.mid(qsizetype(offset), qsizetype(length)));
-    });
-    return sectionInSource(source, segmentName, sectionName);
+    };
+    return sectionInParts(uint64_t(data.size()), read, segmentName, sectionName);
 }
 
 MachOReader::Section MachOReader::sectionInFile(const QString& path, const QByteArray& segmentName,
@@ -295,8 +295,14 @@ MachOReader::Section MachOReader::sectionInFile(const QString& path, const QByte
     const RegularFile file(path);
     if (!file.isOpen())
         return malformed();
-    const Source source(uint64_t(file.size()), [&file](uint64_t offset, uint64_t length) {
+    const PartReader read = [&file](uint64_t offset, uint64_t length) {
         return file.read(qint64(offset), qint64(length));
-    });
-    return sectionInSource(source, segmentName, sectionName);
+    };
+    return sectionInParts(uint64_t(file.size()), read, segmentName, sectionName);
+}
+
+MachOReader::Section MachOReader::sectionInParts(uint64_t size, const PartReader& read, const QByteArray& segmentName,
+                                                 const QByteArray& sectionName)
+{
+    return sectionInSource(Source(size, read), segmentName, sectionName);
 }

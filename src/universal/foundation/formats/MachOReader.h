@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // Finds one section's bytes in a Mach-O executable: a thin image (32- or
 // 64-bit, either byte order as its magic says) or a universal file (32- or
@@ -43,4 +45,11 @@ public:
     // The same for a regular file opened through the guarded open, reading
     // only the parts it needs; Malformed for a missing, unreadable or special file.
     static Section sectionInFile(const QString& path, const QByteArray& segmentName, const QByteArray& sectionName);
+
+    // Exactly length bytes from offset of a file of the given size; absent when they are not all there.
+    using PartReader = std::function<std::optional<QByteArray>(uint64_t offset, uint64_t length)>;
+    // The same through read, which is asked for each part in turn: for a caller that learns
+    // which parts of a file the search takes.
+    static Section sectionInParts(uint64_t size, const PartReader& read, const QByteArray& segmentName,
+                                  const QByteArray& sectionName);
 };
