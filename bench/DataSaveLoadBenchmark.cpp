@@ -10,6 +10,7 @@
 #include "CopyProgress.h"
 #include "DataContainerTree.h"
 #include "FileTree.h"
+#include "ProcessStatus.h"
 #include "PropertyListWriter.h"
 #include "TWDataOperation.h"
 
@@ -143,20 +144,6 @@ void registerBenchmarks()
     configure(benchmark::RegisterBenchmark("Load", load));
 }
 
-// A "Vm...:" line of /proc/self/status, in bytes.
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // The child process: one operation on the tree it was given, then "peak growth" in bytes.
 int measureMemory(const char* mode, const char* container, const char* packages, const char* package)
 {
@@ -167,11 +154,11 @@ int measureMemory(const char* mode, const char* container, const char* packages,
     request.target.containerDirectory = QString::fromUtf8(container);
     request.packageFolder = QString::fromUtf8(packages);
     request.package = QString::fromUtf8(package);
-    const qint64 before = statusBytes("VmHWM");
+    const qint64 before = processStatusBytes("VmHWM");
     CopyProgress progress;
     if (TWDataOperation(request, progress).run().status != TWDataOperation::Status::Done)
         return 1;
-    std::printf("%lld %lld\n", static_cast<long long>(statusBytes("VmHWM")), static_cast<long long>(statusBytes("VmHWM") - before));
+    std::printf("%lld %lld\n", static_cast<long long>(processStatusBytes("VmHWM")), static_cast<long long>(processStatusBytes("VmHWM") - before));
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "MQStatsDataPointMulti.h"
 #include "MQStatsDataSerie.h"
 #include "MQStatsMovingBest.h"
+#include "ProcessStatus.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -265,18 +266,6 @@ void registerBenchmarks()
 
 constexpr const char* kPeakOperations[] = {"FilledSerie", "FillPlainLoop", "MovingAverage", "MovingAveragePlainLoop"};
 
-qint64 statusBytes(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // Writing 5 there sets the peak resident size to the current one.
 bool resetPeak()
 {
@@ -302,11 +291,11 @@ int measurePeak(const std::string& operation)
 {
     inputs();
     pointSerie()->range();
-    const qint64 before = statusBytes("VmRSS");
+    const qint64 before = processStatusBytes("VmRSS");
     if (before < 0 || !resetPeak())
         return 1;
     runOperation(operation);
-    std::printf("%lld\n", static_cast<long long>(statusBytes("VmHWM") - before));
+    std::printf("%lld\n", static_cast<long long>(processStatusBytes("VmHWM") - before));
     return 0;
 }
 

@@ -7,6 +7,7 @@
 // the memory figures and their ratios at the end; the other arguments go to Google Benchmark.
 #include "BenchmarkSamples.h"
 #include "MQXMLReader.h"
+#include "ProcessStatus.h"
 #include "XmlEventParser.h"
 
 #include <QFile>
@@ -90,20 +91,6 @@ void registerBenchmarks()
     configure(benchmark::RegisterBenchmark("MQXMLReader", readTree));
 }
 
-// A "Vm...:" line of /proc/self/status, in bytes.
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 // The bytes the tree's objects and strings take from the allocator, each string counted once
 // however many elements share it.
 qint64 estimatedTreeSize(const MQXMLElement::Element& root)
@@ -146,7 +133,7 @@ qint64 estimatedTreeSize(const MQXMLElement::Element& root)
 int measureMemory(const char* mode)
 {
     const QByteArray& bytes = document();
-    const qint64 before = statusBytes("VmRSS");
+    const qint64 before = processStatusBytes("VmRSS");
     qint64 held = 0;
     qint64 estimate = 0;
     if (std::strcmp(mode, "floor") == 0) {
@@ -158,10 +145,10 @@ int measureMemory(const char* mode)
         const MQXMLElement::Element root = MQXMLReader::elementForData(bytes);
         if (!root)
             return 1;
-        held = statusBytes("VmRSS") - before;
+        held = processStatusBytes("VmRSS") - before;
         estimate = estimatedTreeSize(root);
     }
-    std::printf("%lld %lld %lld\n", static_cast<long long>(statusBytes("VmHWM") - before),
+    std::printf("%lld %lld %lld\n", static_cast<long long>(processStatusBytes("VmHWM") - before),
                 static_cast<long long>(held), static_cast<long long>(estimate));
     return 0;
 }
