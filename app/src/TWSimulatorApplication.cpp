@@ -111,6 +111,9 @@ TWSimulatorApplication::allDownloadContainers(const std::optional<QString>& down
             continue;
         if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
             containers[package->appIdentifier()].push_back(std::move(package));
+        else if (const QString folder = *downloads + u'/' + name;
+                 FileManager::typeOfItem(folder) == FileManager::EntryType::Directory)
+            containers.addUnreadFolder(folder);
     }
     containers.indexByName();
     return containers;

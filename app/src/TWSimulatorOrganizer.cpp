@@ -69,7 +69,7 @@ const QStringList kFoldersAboveContainers = {
 bool samePackages(const TWSimulatorApplication::DownloadContainerMap& a,
                   const TWSimulatorApplication::DownloadContainerMap& b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size() || a.unreadFolders() != b.unreadFolders())
         return false;
     for (auto entry = a.cbegin(); entry != a.cend(); ++entry) {
         const auto other = b.constFind(entry.key());
@@ -266,6 +266,8 @@ QStringList TWSimulatorOrganizer::directoriesToFollow(const Scan& scan)
             next.packages << appData.section(u'/', 0, -2) << appData << appData + QStringLiteral("/Documents");
         }
     }
+    // A package still being written becomes one by changes inside it.
+    next.packages += scan.downloads.unreadFolders();
     // A rescan of one unit mostly leaves every folder as it was: then the list is the one made before.
     bool unchanged = next.main == m_followed.main && next.packages == m_followed.packages
                      && scan.devices.size() == m_followed.devices.size();

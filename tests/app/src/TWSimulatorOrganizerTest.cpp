@@ -528,6 +528,24 @@ TEST_F(TWSimulatorOrganizerLive, InstallEraseAndDroppedPackageShowWithoutARefres
     EXPECT_EQ(home.logMessages().filter(QStringLiteral("WARN")).size(), 0);
 }
 
+// A package copied into Downloads piece by piece is first a folder with nothing to read; what is written
+// into it later must still be seen, though the folder was not a package when it was listed.
+TEST_F(TWSimulatorOrganizerLive, APackageWrittenInPlaceShowsOnceItIsWhole)
+{
+    addDeviceWithApplication(QStringLiteral("A"));
+    refresh();
+    const QString package = home.downloadsPath() + QStringLiteral("/com.example.one 2016.xcappdata");
+    TestSupport::makeDirectory(package);
+    ASSERT_TRUE(publishedListSatisfies([&] { return organizer()->watchedDirectories().contains(package); }));
+
+    SimulatorHome::writePropertyList(package + QStringLiteral("/AppDataInfo.plist"),
+                                     SimulatorHome::packageInfo(QStringLiteral("com.example.one")), SimulatorHome::Format::Xml);
+    EXPECT_TRUE(publishedListSatisfies([&] {
+        const auto application = organizer()->applicationForIdentifier(QStringLiteral("com.example.one"), QStringLiteral("UID-A"));
+        return application && application->downloadContainers() && application->downloadContainers()->size() == 1;
+    }));
+}
+
 TEST_F(TWSimulatorOrganizerLive, TheWatchListFollowsEachList)
 {
     addDeviceWithApplication(QStringLiteral("A"));
