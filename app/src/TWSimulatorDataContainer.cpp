@@ -37,10 +37,15 @@ std::shared_ptr<TWSimulatorDataContainer> TWSimulatorDataContainer::containerFor
 {
     const std::optional<QString> path = TWPropertyListValue::stringForKey(appInfo, QStringLiteral("Container"));
     const std::optional<QString> identifier = TWPropertyListValue::stringForKey(appInfo, QStringLiteral("CFBundleIdentifier"));
-    if (!path || !identifier || !FileManager::fileExists(*path))
+    if (!path || !identifier)
         return nullptr;
-    if (FileManager::isSymbolicLink(*path)) {
-        DXLogWarn("Skipped container %@: it is a symbolic link", *path);
+    // One lstat answers for the common case; only a link needs its target looked up, to warn about live ones.
+    const FileManager::EntryType type = FileManager::typeOfItem(*path);
+    if (type == FileManager::EntryType::Missing)
+        return nullptr;
+    if (type == FileManager::EntryType::SymbolicLink) {
+        if (FileManager::fileExists(*path))
+            DXLogWarn("Skipped container %@: it is a symbolic link", *path);
         return nullptr;
     }
     const TWDocumentsSurvey survey = surveys.surveyOfFolder(Formatter::format("%@/Documents", *path));

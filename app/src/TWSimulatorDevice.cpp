@@ -302,10 +302,10 @@ TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identi
     return found == m_applications->end() ? nullptr : *found;
 }
 
-bool TWSimulatorDevice::isLinkedContainer(const QString& directory)
+bool TWSimulatorDevice::isLinkedContainer(const QString& directory, FileManager::EntryType type)
 {
     // A link could lead anywhere outside the home; its target is never read or opened for the user.
-    if (!FileManager::isSymbolicLink(directory))
+    if (type != FileManager::EntryType::SymbolicLink)
         return false;
     DXLogWarn("Skipped container %@: it is a symbolic link", directory);
     return true;
@@ -338,8 +338,9 @@ TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers(TWDocu
     // Metadata only answers for identifiers that neither a marker nor the map claims.
     DataContainerMap byMetadata;
     const QString dataContainerPath = applicationDataContainerPath();
-    for (const QString& name : FileManager::contentsOfDirectory(dataContainerPath)) {
-        if (mappedContainerUIDs.contains(name) || isLinkedContainer(Formatter::format("%@/%@", dataContainerPath, name)))
+    for (const auto& [name, type] : FileManager::contentsOfDirectoryWithTypes(dataContainerPath)) {
+        if (mappedContainerUIDs.contains(name)
+            || isLinkedContainer(Formatter::format("%@/%@", dataContainerPath, name), type))
             continue;
         if (auto marked = TWSimulatorDataContainer::containerFor(name, dataContainerPath, surveys))
             containers.insert(marked->appIdentifier(), std::move(marked));
@@ -357,9 +358,9 @@ TWSimulatorDevice::AppGroupMap TWSimulatorDevice::appGroupContainers() const
 {
     AppGroupMap groups;
     const QString groupPath = appGroupContainerPath();
-    for (const QString& name : FileManager::contentsOfDirectory(groupPath)) {
+    for (const auto& [name, type] : FileManager::contentsOfDirectoryWithTypes(groupPath)) {
         const QString directory = Formatter::format("%@/%@", groupPath, name);
-        if (isLinkedContainer(directory))
+        if (isLinkedContainer(directory, type))
             continue;
         if (std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory))
             groups.insert(*identifier, std::make_shared<const TWSimulatorAppGroup>(*identifier, directory));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileManager.h"
 #include "TWDeviceSet.h"
 #include "TWRuntime.h"
 #include "TWDocumentsSurveys.h"
@@ -139,8 +140,9 @@ public:
     AppGroupMap appGroupContainers() const;
 
 private:
-    // Whether a container directory is a symbolic link, which is skipped with a WARN naming it.
-    static bool isLinkedContainer(const QString& directory);
+    // Whether a listed container directory is a symbolic link, which is skipped with a WARN naming it;
+    // the listing's entry type answers, so no container is examined again by path.
+    static bool isLinkedContainer(const QString& directory, FileManager::EntryType type);
     // The device directory, and the bundle and data-container folders that exist.
     void noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed);
     // Ties the applications to this device's containers, groups and those packages, in list order.

@@ -133,6 +133,29 @@ TEST_F(TWSimulatorDataContainerTest, LaunchMapEntriesAreCheckedBeforeUse)
     EXPECT_FALSE(container->lastModifiedDate());
 }
 
+TEST_F(TWSimulatorDataContainerTest, LaunchMapLinksAreSkippedAndOnlyLiveOnesWarned)
+{
+    const QString real = home.addDataContainer(kDevice, QStringLiteral("REAL"), {{QStringLiteral("f"), "1"}});
+    const QString live = home.home() + QStringLiteral("/live-link");
+    const QString dangling = home.home() + QStringLiteral("/dangling-link");
+    ASSERT_TRUE(QFile::link(real, live));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(dangling).constData()), 0);
+    const QVariantMap user{
+        {QStringLiteral("1"), SimulatorHome::launchEntry(QStringLiteral("com.live"), live)},
+        {QStringLiteral("2"), SimulatorHome::launchEntry(QStringLiteral("com.dangling"), dangling)},
+        {QStringLiteral("3"), SimulatorHome::launchEntry(QStringLiteral("com.real"), real)},
+    };
+    home.writeLaunchMap(kDevice, QVariantMap{{QStringLiteral("User"), user}}, SimulatorHome::Format::Binary);
+
+    const TWSimulatorDevice::DataContainerMap containers = device->appsDataContainers();
+    ASSERT_EQ(containers.size(), 1);
+    ASSERT_TRUE(containers.value(QStringLiteral("com.real")));
+    EXPECT_EQ(containers.value(QStringLiteral("com.real"))->fileCount(), 1u);
+    const QStringList skipped = home.logMessages().filter(QStringLiteral("symbolic link"));
+    ASSERT_EQ(skipped.size(), 1) << skipped.join(u'\n').toStdString();
+    EXPECT_TRUE(skipped[0].endsWith(QStringLiteral("WARN Skipped container %1: it is a symbolic link").arg(live)));
+}
+
 TEST_F(TWSimulatorDataContainerTest, BadLaunchMapLeavesTheMarkerRuleAlone)
 {
     home.addDataContainer(kDevice, QStringLiteral("MARKED"), {{QStringLiteral(".simneedle.com.example.app"), ""}});

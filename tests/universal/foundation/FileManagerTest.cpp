@@ -130,6 +130,36 @@ TEST_F(FileManagerTest, TheTypeOfAnItemIsTheEntryItself)
         EXPECT_EQ(FileManager::typeOfItem(path(name)), type) << name.toStdString();
 }
 
+TEST_F(FileManagerTest, ATypedListingHasTheNameOrderAndEachEntrysOwnType)
+{
+    TestSupport::writeFile(path(QStringLiteral("file")), "x");
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("Folder"))));
+    ASSERT_EQ(::symlink("Folder", QFile::encodeName(path(QStringLiteral("folder-link"))).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(path(QStringLiteral("dangling"))).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral(".fifo"))).constData(), 0600), 0);
+
+    using Type = FileManager::EntryType;
+    const std::vector<FileManager::TypedEntry> entries = FileManager::contentsOfDirectoryWithTypes(directory.path());
+    QStringList names;
+    for (const FileManager::TypedEntry& entry : entries) {
+        names.append(entry.name);
+        EXPECT_EQ(entry.type, FileManager::typeOfItem(path(entry.name))) << entry.name.toStdString();
+    }
+    EXPECT_EQ(names, FileManager::contentsOfDirectory(directory.path()));
+    const QList<std::pair<QString, Type>> cases = {
+        {QStringLiteral(".fifo"), Type::Other},      {QStringLiteral("Folder"), Type::Directory},
+        {QStringLiteral("dangling"), Type::SymbolicLink}, {QStringLiteral("file"), Type::RegularFile},
+        {QStringLiteral("folder-link"), Type::SymbolicLink},
+    };
+    ASSERT_EQ(entries.size(), std::size_t(cases.size()));
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        EXPECT_EQ(entries[index].name, cases[qsizetype(index)].first);
+        EXPECT_EQ(entries[index].type, cases[qsizetype(index)].second) << entries[index].name.toStdString();
+    }
+    EXPECT_TRUE(FileManager::contentsOfDirectoryWithTypes(path(QStringLiteral("file"))).empty());
+    EXPECT_TRUE(FileManager::contentsOfDirectoryWithTypes(path(QStringLiteral("nothing"))).empty());
+}
+
 TEST_F(FileManagerTest, OddNamesAreListedWithTheirAttributes)
 {
     const QByteArray invalidUtf8 = QFile::encodeName(directory.path()) + "/caf\xe9-\xff.txt";

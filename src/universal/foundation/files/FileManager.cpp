@@ -19,6 +19,37 @@ FileManager::Attributes attributesFromStat(const struct stat& status)
     return {uint64_t(status.st_size), QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), S_ISDIR(status.st_mode)};
 }
 
+FileManager::EntryType typeFromMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileManager::EntryType::RegularFile;
+    if (S_ISDIR(mode))
+        return FileManager::EntryType::Directory;
+    if (S_ISLNK(mode))
+        return FileManager::EntryType::SymbolicLink;
+    return FileManager::EntryType::Other;
+}
+
+FileManager::EntryType typeOfListedEntry(DIR* directory, const dirent* entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return FileManager::EntryType::RegularFile;
+    case DT_DIR:
+        return FileManager::EntryType::Directory;
+    case DT_LNK:
+        return FileManager::EntryType::SymbolicLink;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return FileManager::EntryType::Other;
+    }
+    struct stat status;
+    if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return FileManager::EntryType::Missing;
+    return typeFromMode(status.st_mode);
+}
+
 bool isDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -49,6 +80,17 @@ QStringList FileManager::contentsOfDirectory(const QString& path)
     return names;
 }
 
+std::vector<FileManager::TypedEntry> FileManager::contentsOfDirectoryWithTypes(const QString& path)
+{
+    std::vector<TypedEntry> entries;
+    forEachEntry(path, [&entries](DIR* directory, const dirent* entry) {
+        entries.push_back({FileNameCodec::decode(entry->d_name), typeOfListedEntry(directory, entry)});
+    });
+    std::sort(entries.begin(), entries.end(),
+              [](const TypedEntry& left, const TypedEntry& right) { return left.name < right.name; });
+    return entries;
+}
+
 std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(const QString& path)
 {
     std::vector<Entry> entries;
@@ -77,13 +119,7 @@ FileManager::EntryType FileManager::typeOfItem(const QString& path)
     struct stat status;
     if (!native || ::lstat(native->constData(), &status) != 0)
         return EntryType::Missing;
-    if (S_ISREG(status.st_mode))
-        return EntryType::RegularFile;
-    if (S_ISDIR(status.st_mode))
-        return EntryType::Directory;
-    if (S_ISLNK(status.st_mode))
-        return EntryType::SymbolicLink;
-    return EntryType::Other;
+    return typeFromMode(status.st_mode);
 }
 
 bool FileManager::isSymbolicLink(const QString& path)

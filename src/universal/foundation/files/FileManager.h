@@ -36,8 +36,16 @@ public:
         std::optional<Attributes> attributes;
     };
 
+    struct TypedEntry {
+        QString name;
+        EntryType type = EntryType::Missing;
+    };
+
     // The entry names of a directory, "." and ".." left out; empty when it is missing or unreadable.
     static QStringList contentsOfDirectory(const QString& path);
+    // The same names in the same order, each with the type of the entry itself, taken from the listing
+    // (one lstat only where the file system does not tell types): links are told without a path walk each.
+    static std::vector<TypedEntry> contentsOfDirectoryWithTypes(const QString& path);
     // The entries with each one's own size and modification date, read in one pass over the directory
     // and left in the file system's order (large folders are surveyed, not shown).
     static std::vector<Entry> contentsOfDirectoryWithAttributes(const QString& path);
