@@ -221,17 +221,56 @@ void printSummary(const BenchmarkSamples& reporter, const BenchmarkHome& home, d
 }
 
 // Refresh and the whole tool against the once-per-refresh floor on homes of other sizes.
+void printGrowthHeader()
+{
+    std::printf("\nGrowth (%d applications per device, medians of %d; tool = whole tarnwick-inventory --json process, "
+                "goals: tool CPU at most 3 x the floor's, tool wall at most 1.0 x, peak under 64 MiB)\n",
+                kApplications, kGrowthRuns);
+    std::printf("%8s %9s %10s %11s %11s %7s %10s %9s %10s %7s %9s\n", "devices", "packages", "floor ms", "floor cpu",
+                "refresh ms", "ratio", "tool ms", "wall x", "tool cpu", "cpu x", "peak MiB");
+}
+
+// One row of the growth table for the home at `path`, which becomes the current home.
+void printGrowthRow(const QString& path, const QString& devices, const QString& packages)
+{
+    BenchmarkHome::useHome(path);
+    const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
+    const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWLocations::fromEnvironment());
+    // One untimed pass of each warms the caches as the benchmarks' repetitions do.
+    floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
+    organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
+    runToolOnce();
+    std::vector<double> floorCpu;
+    const double floorTime = medianMilliseconds(kGrowthRuns, [&] {
+        const double start = threadCpuMilliseconds();
+        floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
+        floorCpu.push_back(threadCpuMilliseconds() - start);
+    });
+    const double scanTime =
+        medianMilliseconds(kGrowthRuns, [&] { organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent); });
+    std::vector<double> toolWall;
+    std::vector<double> toolCpu;
+    for (int run = 0; run < kGrowthRuns; ++run) {
+        if (const std::optional<ToolRun> tool = runToolOnce()) {
+            toolWall.push_back(tool->wallMilliseconds);
+            toolCpu.push_back(tool->cpuMilliseconds);
+        }
+    }
+    const double floorCpuTime = medianOf(floorCpu);
+    const double toolTime = medianOf(toolWall);
+    const double toolCpuTime = medianOf(toolCpu);
+    std::printf("%8s %9s %10.2f %11.2f %11.2f %7.2f %10.2f %9.2f %10.2f %7.2f %9.1f\n", qPrintable(devices),
+                qPrintable(packages), floorTime, floorCpuTime, scanTime, scanTime / floorTime, toolTime,
+                toolTime / floorTime, toolCpuTime, toolCpuTime / floorCpuTime, toolPeakFromFreshProcess(path).value_or(0));
+}
+
 void printGrowthTable(const QString& originalHome)
 {
     struct Size {
         int devices;
         int packages;
     };
-    std::printf("\nGrowth (%d applications per device, medians of %d; tool = whole tarnwick-inventory --json process, "
-                "goals: tool CPU at most 3 x the floor's, tool wall at most 1.0 x, peak under 64 MiB)\n",
-                kApplications, kGrowthRuns);
-    std::printf("%8s %9s %10s %11s %11s %7s %10s %9s %10s %7s %9s\n", "devices", "packages", "floor ms", "floor cpu",
-                "refresh ms", "ratio", "tool ms", "wall x", "tool cpu", "cpu x", "peak MiB");
+    printGrowthHeader();
     for (const Size size : {Size{25, 200}, Size{100, 200}, Size{25, 1000}, Size{100, 1000}}) {
         QTemporaryDir directory;
         const QString path = directory.filePath(QStringLiteral("home"));
@@ -239,35 +278,7 @@ void printGrowthTable(const QString& originalHome)
             std::printf("%8d %9d   (could not write the home)\n", size.devices, size.packages);
             continue;
         }
-        BenchmarkHome::useHome(path);
-        const InventoryIoFloor floor = InventoryIoFloor::planForCurrentHome();
-        const auto organizer = std::make_shared<TWSimulatorOrganizer>(nullptr, TWLocations::fromEnvironment());
-        // One untimed pass of each warms the caches as the benchmarks' repetitions do.
-        floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
-        organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent);
-        runToolOnce();
-        std::vector<double> floorCpu;
-        const double floorTime = medianMilliseconds(kGrowthRuns, [&] {
-            const double start = threadCpuMilliseconds();
-            floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
-            floorCpu.push_back(threadCpuMilliseconds() - start);
-        });
-        const double scanTime =
-            medianMilliseconds(kGrowthRuns, [&] { organizer->scan(TWSimulatorOrganizer::ScanMode::Concurrent); });
-        std::vector<double> toolWall;
-        std::vector<double> toolCpu;
-        for (int run = 0; run < kGrowthRuns; ++run) {
-            if (const std::optional<ToolRun> tool = runToolOnce()) {
-                toolWall.push_back(tool->wallMilliseconds);
-                toolCpu.push_back(tool->cpuMilliseconds);
-            }
-        }
-        const double floorCpuTime = medianOf(floorCpu);
-        const double toolTime = medianOf(toolWall);
-        const double toolCpuTime = medianOf(toolCpu);
-        std::printf("%8d %9d %10.2f %11.2f %11.2f %7.2f %10.2f %9.2f %10.2f %7.2f %9.1f\n", size.devices, size.packages,
-                    floorTime, floorCpuTime, scanTime, scanTime / floorTime, toolTime, toolTime / floorTime, toolCpuTime,
-                    toolCpuTime / floorCpuTime, toolPeakFromFreshProcess(path).value_or(0));
+        printGrowthRow(path, QString::number(size.devices), QString::number(size.packages));
     }
     BenchmarkHome::useHome(originalHome);
 }
@@ -353,6 +364,13 @@ int main(int argc, char** argv)
         std::fputs("floor run\n", stderr);
         const InventoryIoFloor::Counts counts = floor.run(InventoryIoFloor::Downloads::OncePerRefresh);
         std::printf("%llu files read\n", static_cast<unsigned long long>(counts.filesRead));
+        return 0;
+    }
+    // "--growth-row DIR": only the growth table's row for that existing home.
+    if (argc == 3 && std::string(argv[1]) == "--growth-row") {
+        QCoreApplication application(argc, argv);
+        printGrowthHeader();
+        printGrowthRow(QString::fromLocal8Bit(argv[2]), QStringLiteral("-"), QStringLiteral("-"));
         return 0;
     }
     BenchmarkHome home(argc, argv);

@@ -48,7 +48,7 @@ void produce(const TWSimulatorOrganizer& organizer, const InventoryOptions& opti
     const QString basePath = organizer.locations().devicesDirectory();
     if (options.json()) {
         InventoryPrinter::writeJson(basePath, organizer.publishedDeviceSets(), list,
-                                    streaming ? QJsonDocument::Compact : QJsonDocument::Indented, sink);
+                                    streaming ? JsonWriter::Format::Compact : JsonWriter::Format::Indented, sink);
     } else {
         const std::optional<qsizetype> width =
             options.wide() ? std::nullopt : std::optional<qsizetype>(TerminalWidth::ofStandardOutput());

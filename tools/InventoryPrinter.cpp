@@ -2,6 +2,7 @@
 
 #include "FileNameCodec.h"
 #include "Formatter.h"
+#include "JsonWriter.h"
 #include "Localization.h"
 #include "StandardPaths.h"
 #include "TWSimulatorAppGroup.h"
@@ -10,15 +11,14 @@
 #include "TWSimulatorDevice.h"
 #include "TextTable.h"
 
+#include <QFuture>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -28,8 +28,7 @@ constexpr qsizetype kMinimumVersionWidth = 7;
 constexpr qsizetype kMinimumIdentifierWidth = 12;
 
 // JSON text is Unicode: an undecodable byte of a file name is written as U+FFFD.
-// Every text goes in so as it is made, so no document is copied to be shown.
-QJsonValue shown(const QString& text)
+QString shown(const QString& text)
 {
     return FileNameCodec::displayText(text);
 }
@@ -82,9 +81,12 @@ QStringList printable(QStringList cells)
     return cells;
 }
 
-QJsonValue optionalText(const std::optional<QString>& text)
+void writeOptionalText(JsonWriter& json, const std::optional<QString>& text)
 {
-    return text ? shown(*text) : QJsonValue(QJsonValue::Null);
+    if (text)
+        json.value(shown(*text));
+    else
+        json.nullValue();
 }
 
 // RFC 3339 in UTC, "2016-02-24T04:02:50Z": what JSON readers and people parse alike.
@@ -93,176 +95,164 @@ std::optional<QString> dateText(const std::optional<QDateTime>& date)
     return date ? std::optional<QString>(date->toUTC().toString(Qt::ISODate)) : std::nullopt;
 }
 
-QJsonValue containerJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
+// Every object's keys are written in sorted order, as readers of earlier versions saw them.
+void writeContainer(JsonWriter& json, const std::shared_ptr<TWSimulatorDataContainer>& container)
 {
-    if (!container)
-        return QJsonValue::Null;
-    return QJsonObject{
-        {QStringLiteral("appIdentifier"), shown(container->appIdentifier())},
-        {QStringLiteral("containerUID"), shown(container->containerUID())},
-        {QStringLiteral("directory"), shown(container->containerDirectory())},
-        {QStringLiteral("appVersion"), optionalText(container->appVersion())},
-        {QStringLiteral("fileCount"), qint64(container->fileCount())},
-        {QStringLiteral("totalFileSize"), qint64(container->totalFileSize())},
-        {QStringLiteral("size"), shown(container->formatTotalFileSize())},
-        {QStringLiteral("lastModified"), optionalText(dateText(container->lastModifiedDate()))},
-    };
+    if (!container) {
+        json.nullValue();
+        return;
+    }
+    json.beginObject();
+    json.key(u"appIdentifier");
+    json.value(shown(container->appIdentifier()));
+    json.key(u"appVersion");
+    writeOptionalText(json, container->appVersion());
+    json.key(u"containerUID");
+    json.value(shown(container->containerUID()));
+    json.key(u"directory");
+    json.value(shown(container->containerDirectory()));
+    json.key(u"fileCount");
+    json.value(qint64(container->fileCount()));
+    json.key(u"lastModified");
+    writeOptionalText(json, dateText(container->lastModifiedDate()));
+    json.key(u"size");
+    json.value(shown(container->formatTotalFileSize()));
+    json.key(u"totalFileSize");
+    json.value(qint64(container->totalFileSize()));
+    json.endObject();
 }
 
-QJsonValue sourceJson(const std::shared_ptr<TWSimulatorDataContainer>& container)
+void writeSource(JsonWriter& json, const std::shared_ptr<TWSimulatorDataContainer>& container)
 {
-    if (!container || !container->source())
-        return QJsonValue::Null;
+    if (!container || !container->source()) {
+        json.nullValue();
+        return;
+    }
     switch (*container->source()) {
     case TWSimulatorDataContainer::Source::Marker:
-        return QStringLiteral("marker");
+        json.value(u"marker");
+        return;
     case TWSimulatorDataContainer::Source::Map:
-        return QStringLiteral("map");
+        json.value(u"map");
+        return;
     case TWSimulatorDataContainer::Source::Metadata:
-        return QStringLiteral("metadata");
+        json.value(u"metadata");
+        return;
     }
-    return QJsonValue::Null;
+    json.nullValue();
 }
+
+// Where the pieces stand in the indented document: a device is an element of
+// the top object's "devices" array, a package an element of an application's
+// "downloads" array inside a device's "applications" array.
+constexpr int kDeviceDepth = 2;
+constexpr int kPackageDepth = kDeviceDepth + 4;
+// About what an application's own text takes, its packages aside.
+constexpr qsizetype kApplicationTextSize = 4096;
+
+// Devices being written while one is printed: four keep the printing busy on
+// a large home; every further one only holds its text in memory longer.
+constexpr int kDevicesAhead = 4;
 
 // The packages of a refresh are one snapshot shared by every device, and a
 // device lists each package of each of its applications: on a large home the
-// same records make most of the document. Each is written once per document,
-// as its text at the depth where it stands (a package of an application of a
-// device, four levels down), and that text is put into every device's
-// document that lists it (withDownloads).
+// same records make most of the document. Each is written once per document
+// and put as written into every device that lists it.
 using PackageTextMemo = QHash<const TWSimulatorDataContainer*, QByteArray>;
 
-constexpr qsizetype kPackageIndent = 16;
-
-// The value as one element of an array four levels down, without the array's brackets.
-QByteArray packageText(const std::shared_ptr<TWSimulatorDataContainer>& package, QJsonDocument::JsonFormat format)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{containerJson(package)}).toJson(format);
-    if (format == QJsonDocument::Compact)
-        return array.mid(1, array.size() - 2);
-    // "[\n" + the element's lines, each four spaces in + "\n]\n".
-    const QByteArray element = array.mid(2, array.size() - 5);
-    const QByteArray indent(kPackageIndent - 4, ' ');
-    QByteArray text;
-    text.reserve(element.size() + (element.count('\n') + 1) * indent.size());
-    qsizetype start = 0;
-    while (start <= element.size()) {
-        qsizetype end = element.indexOf('\n', start);
-        if (end < 0)
-            end = element.size();
-        if (start > 0)
-            text += '\n';
-        text += indent;
-        text.append(element.constData() + start, end - start);
-        start = end + 1;
-    }
-    return text;
-}
-
-PackageTextMemo packageTextOf(const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format)
+PackageTextMemo packageTextOf(const TWSimulatorOrganizer::DeviceList& devices, JsonWriter::Format format)
 {
     PackageTextMemo memo;
     for (const auto& device : devices) {
         for (const auto& application : device->applications().value_or(TWSimulatorDevice::ApplicationList())) {
             for (const auto& package : application->namedDownloadContainers()) {
-                if (!memo.contains(package.get()))
-                    memo.insert(package.get(), packageText(package, format));
+                if (memo.contains(package.get()))
+                    continue;
+                QByteArray text;
+                JsonWriter json(text, format, kPackageDepth);
+                writeContainer(json, package);
+                memo.insert(package.get(), text);
             }
         }
     }
     return memo;
 }
 
-// The device's document with each application's packages put into its empty "downloads" array. Only an
-// application has that key, and a key is the one place where the name stands between unescaped quotes
-// followed by a colon, so the arrays are found in the applications' order.
-QByteArray withDownloads(const QByteArray& document, const TWSimulatorDevice& device, const PackageTextMemo& memo,
-                         QJsonDocument::JsonFormat format)
+void writeApplication(JsonWriter& json, const TWSimulatorApplication& application, const PackageTextMemo& memo)
 {
-    const bool indented = format == QJsonDocument::Indented;
-    const QByteArray key = indented ? QByteArrayLiteral("\"downloads\": [") : QByteArrayLiteral("\"downloads\":[");
-    const QByteArray separator = indented ? QByteArrayLiteral(",\n") : QByteArrayLiteral(",");
-    const TWSimulatorDevice::ApplicationList applications = device.applications().value_or(TWSimulatorDevice::ApplicationList());
-    qsizetype size = document.size();
-    for (const auto& application : applications) {
+    json.beginObject();
+    json.key(u"appGroups");
+    json.beginArray();
+    for (const auto& group : application.appGroups()) {
+        json.beginObject();
+        json.key(u"directory");
+        json.value(shown(group->directory()));
+        json.key(u"identifier");
+        json.value(shown(group->identifier()));
+        json.endObject();
+    }
+    json.endArray();
+    json.key(u"build");
+    json.value(shown(application.build()));
+    json.key(u"bundlePath");
+    json.value(shown(application.bundlePath()));
+    json.key(u"bundleUID");
+    json.value(shown(application.bundleUID()));
+    json.key(u"dataContainer");
+    writeContainer(json, application.lastDataContainer());
+    json.key(u"dataContainerSource");
+    writeSource(json, application.lastDataContainer());
+    json.key(u"downloads");
+    json.beginArray();
+    for (const auto& package : application.namedDownloadContainers())
+        json.writtenValue(memo.value(package.get()));
+    json.endArray();
+    json.key(u"identifier");
+    json.value(shown(application.appIdentifier()));
+    json.key(u"name");
+    writeOptionalText(json, application.applicationName());
+    json.key(u"version");
+    json.value(shown(application.version()));
+    json.endObject();
+}
+
+QByteArray deviceText(const TWSimulatorDevice& device, const PackageTextMemo& memo, JsonWriter::Format format)
+{
+    // Room for the packages' texts and a generous share for the rest, so the text is not copied as it grows.
+    qsizetype packages = 0;
+    for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList())) {
         for (const auto& package : application->namedDownloadContainers())
-            size += memo.value(package.get()).size() + separator.size();
+            packages += memo.value(package.get()).size() + kPackageDepth * 4 + 2;
     }
     QByteArray text;
-    text.reserve(size);
-    qsizetype from = 0;
-    for (const auto& application : applications) {
-        const qsizetype found = document.indexOf(key, from);
-        if (found < 0)
-            break;
-        const qsizetype end = found + key.size();
-        text.append(document.constData() + from, end - from);
-        const TWSimulatorApplication::DataContainerList& packages = application->namedDownloadContainers();
-        for (std::size_t index = 0; index < packages.size(); ++index) {
-            text += index == 0 ? (indented ? QByteArrayLiteral("\n") : QByteArray()) : separator;
-            text += memo.value(packages[index].get());
-        }
-        from = end;
-    }
-    text.append(document.constData() + from, document.size() - from);
-    return text;
-}
-
-// The "downloads" array is left empty for withDownloads.
-QJsonObject applicationJson(const TWSimulatorApplication& application)
-{
-    QJsonArray groups;
-    for (const auto& group : application.appGroups())
-        groups.append(QJsonObject{{QStringLiteral("identifier"), shown(group->identifier())},
-                                  {QStringLiteral("directory"), shown(group->directory())}});
-    return QJsonObject{
-        {QStringLiteral("bundleUID"), shown(application.bundleUID())},
-        {QStringLiteral("name"), optionalText(application.applicationName())},
-        {QStringLiteral("identifier"), shown(application.appIdentifier())},
-        {QStringLiteral("version"), shown(application.version())},
-        {QStringLiteral("build"), shown(application.build())},
-        {QStringLiteral("bundlePath"), shown(application.bundlePath())},
-        {QStringLiteral("dataContainer"), containerJson(application.lastDataContainer())},
-        {QStringLiteral("dataContainerSource"), sourceJson(application.lastDataContainer())},
-        {QStringLiteral("appGroups"), groups},
-        {QStringLiteral("downloads"), QJsonArray()},
-    };
-}
-
-QJsonObject deviceJson(const TWSimulatorDevice& device)
-{
-    QJsonArray applications;
+    text.reserve(packages + kApplicationTextSize * device.countOfApplications());
+    JsonWriter json(text, format, kDeviceDepth);
+    json.beginObject();
+    json.key(u"applicationCount");
+    json.value(qint64(device.countOfApplications()));
+    json.key(u"applications");
+    json.beginArray();
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
-        applications.append(applicationJson(*application));
-    return QJsonObject{
-        {QStringLiteral("identifier"), shown(device.identifier())},
-        {QStringLiteral("deviceUID"), shown(device.deviceUID())},
-        {QStringLiteral("name"), optionalText(device.deviceName())},
-        {QStringLiteral("deviceType"), shown(device.deviceType())},
-        {QStringLiteral("runtime"), shown(device.deviceRunTime())},
-        {QStringLiteral("path"), shown(device.path())},
-        {QStringLiteral("deviceSet"), shown(device.deviceSetName())},
-        {QStringLiteral("state"), optionalText(device.stateName())},
-        {QStringLiteral("applicationCount"), qint64(device.countOfApplications())},
-        {QStringLiteral("applications"), applications},
-    };
-}
-
-// Appends an indented document one level deeper inside the devices array, each line on its own.
-void appendIndented(QByteArray& text, const QByteArray& document)
-{
-    const QByteArray indent("        ");
-    text.reserve(text.size() + document.size() + document.count('\n') * indent.size() + 1);
-    qsizetype start = 0;
-    while (start < document.size()) {
-        qsizetype end = document.indexOf('\n', start);
-        if (end < 0)
-            end = document.size();
-        text += '\n';
-        text += indent;
-        text.append(document.constData() + start, end - start);
-        start = end + 1;
-    }
+        writeApplication(json, *application, memo);
+    json.endArray();
+    json.key(u"deviceSet");
+    json.value(shown(device.deviceSetName()));
+    json.key(u"deviceType");
+    json.value(shown(device.deviceType()));
+    json.key(u"deviceUID");
+    json.value(shown(device.deviceUID()));
+    json.key(u"identifier");
+    json.value(shown(device.identifier()));
+    json.key(u"name");
+    writeOptionalText(json, device.deviceName());
+    json.key(u"path");
+    json.value(shown(device.path()));
+    json.key(u"runtime");
+    json.value(shown(device.deviceRunTime()));
+    json.key(u"state");
+    writeOptionalText(json, device.stateName());
+    json.endObject();
+    return text;
 }
 
 QString none()
@@ -358,44 +348,55 @@ QString deviceText(const TWSimulatorDevice& device, std::optional<qsizetype> wid
 }
 
 void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
-                                 const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
+                                 const TWSimulatorOrganizer::DeviceList& devices, JsonWriter::Format format,
                                  const std::function<void(const QByteArray&)>& write)
 {
-    QJsonArray setArray;
-    for (const TWDeviceSet& deviceSet : deviceSets)
-        setArray.append(QJsonObject{{QStringLiteral("name"), shown(deviceSet.name())}, {QStringLiteral("path"), shown(deviceSet.path())}});
-    const QJsonObject head{{QStringLiteral("basePath"), shown(basePath)}, {QStringLiteral("deviceSets"), setArray}};
-    const bool indented = format == QJsonDocument::Indented;
-
-    // The devices are written one at a time, so that the whole document never
-    // sits in memory; "devices" sorts last among the keys, as a QJsonObject would put it.
-    QByteArray text = QJsonDocument(head).toJson(format);
-    text.truncate(text.lastIndexOf('}'));
-    while (text.endsWith('\n') || text.endsWith(' '))
-        text.chop(1);
-    text += indented ? ",\n    \"devices\": [" : ",\"devices\":[";
-    // Devices are converted side by side, a few at a time, and written in list order.
-    const PackageTextMemo memo = packageTextOf(devices, format);
-    const std::size_t batchSize = std::size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-    const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
-        return withDownloads(QJsonDocument(deviceJson(*device)).toJson(format), *device, memo, format);
-    };
-    for (std::size_t first = 0; first < devices.size(); first += batchSize) {
-        const TWSimulatorOrganizer::DeviceList batch(devices.begin() + qsizetype(first),
-                                                     devices.begin() + qsizetype(std::min(first + batchSize, devices.size())));
-        const QList<QByteArray> converted = QtConcurrent::blockingMapped<QList<QByteArray>>(batch, convert);
-        for (qsizetype index = 0; index < converted.size(); ++index) {
-            if (first > 0 || index > 0)
-                text += ',';
-            if (indented)
-                appendIndented(text, converted[index]);
-            else
-                text += converted[index];
-            write(text);
-            text.clear();
-        }
+    QByteArray text;
+    JsonWriter json(text, format);
+    json.beginObject();
+    json.key(u"basePath");
+    json.value(shown(basePath));
+    json.key(u"deviceSets");
+    json.beginArray();
+    for (const TWDeviceSet& deviceSet : deviceSets) {
+        json.beginObject();
+        json.key(u"name");
+        json.value(shown(deviceSet.name()));
+        json.key(u"path");
+        json.value(shown(deviceSet.path()));
+        json.endObject();
     }
-    write(text + (indented ? (devices.empty() ? "]\n}\n" : "\n    ]\n}\n") : "]}"));
+    json.endArray();
+    json.key(u"devices");
+    json.beginArray();
+
+    // The devices are written side by side on the thread pool, a few ahead of
+    // the one being printed, and printed in list order as each is done: the
+    // whole document never sits in memory, and no thread waits for a batch.
+    const PackageTextMemo memo = packageTextOf(devices, format);
+    const auto convert = [&memo, format](const std::shared_ptr<TWSimulatorDevice>& device) {
+        return deviceText(*device, memo, format);
+    };
+    const std::size_t ahead = std::size_t(std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, kDevicesAhead));
+    std::deque<QFuture<QByteArray>> converting;
+    std::size_t next = 0;
+    const auto startNext = [&] {
+        if (next < devices.size())
+            converting.push_back(QtConcurrent::run(convert, devices[next++]));
+    };
+    while (converting.size() < ahead && next < devices.size())
+        startNext();
+    while (!converting.empty()) {
+        const QByteArray device = converting.front().result();
+        converting.pop_front();
+        startNext();
+        json.writtenValue(device);
+        write(text);
+        text.clear();
+    }
+    json.endArray();
+    json.endObject();
+    write(text);
 }
 
 QString InventoryPrinter::text(const QString& basePath, const TWSimulatorOrganizer::DeviceList& devices,

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "JsonWriter.h"
 #include "TWSimulatorOrganizer.h"
-
-#include <QJsonDocument>
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +16,7 @@ public:
     // Hands the JSON document to `write` in pieces, one device at a time: indented for
     // reading, compact (one line, no final line feed) for a stream of documents.
     static void writeJson(const QString& basePath, const QList<TWDeviceSet>& deviceSets,
-                          const TWSimulatorOrganizer::DeviceList& devices, QJsonDocument::JsonFormat format,
+                          const TWSimulatorOrganizer::DeviceList& devices, JsonWriter::Format format,
                           const std::function<void(const QByteArray&)>& write);
     // With a width, every line fits it: the table shows the columns that tell applications apart, and
     // what still does not fit is cut with an ellipsis. Without one, every column, nothing cut.

@@ -13,6 +13,8 @@
 #include "TWSimulatorDataContainer.h"
 #include "TWSimulatorDevice.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 namespace {
 
 QString none()
@@ -106,12 +108,19 @@ TWSimulatorApplication::allDownloadContainers(const std::optional<QString>& down
     DownloadContainerMap containers;
     if (!downloads)
         return containers;
-    for (const QString& name : FileManager::contentsOfDirectory(*downloads)) {
-        if (!isPackageName(name))
-            continue;
-        if (auto package = TWSimulatorDataContainer::downloadContainerFor(name, *downloads))
-            containers[package->appIdentifier()].push_back(std::move(package));
-        else if (const QString folder = *downloads + u'/' + name;
+    QStringList names = FileManager::contentsOfDirectory(*downloads);
+    names.removeIf([](const QString& name) { return !isPackageName(name); });
+    // Packages are read side by side: each is a few files of its own, and a
+    // refresh cannot tie any application to its packages before all are read.
+    const std::vector<std::shared_ptr<TWSimulatorDataContainer>> packages =
+        QtConcurrent::blockingMapped<std::vector<std::shared_ptr<TWSimulatorDataContainer>>>(
+            names, [&downloads](const QString& name) {
+                return TWSimulatorDataContainer::downloadContainerFor(name, *downloads);
+            });
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (const auto& package = packages[std::size_t(index)])
+            containers[package->appIdentifier()].push_back(package);
+        else if (const QString folder = *downloads + u'/' + names[index];
                  FileManager::typeOfItem(folder) == FileManager::EntryType::Directory)
             containers.addUnreadFolder(folder);
     }
