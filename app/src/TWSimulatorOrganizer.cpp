@@ -2,8 +2,8 @@
 
 #include "DXLCLLogFile.h"
 #include "DXTaskRunner.h"
-#include "DirectoryReuse.h"
 #include "FileManager.h"
+#include "FileSystemChecks.h"
 #include "Formatter.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
@@ -150,8 +150,8 @@ TWSimulatorOrganizer::Scan TWSimulatorOrganizer::scan(ScanMode mode) const
 
     const QList<TWDeviceSet>& sets = result.deviceSets;
     const auto readDevice = [&sets, &downloads](const DeviceEntry& entry) {
-        // A device's applications are read folder by folder, several files from each.
-        const DirectoryReuse reuse;
+        // A device's files lie on one file system or a few.
+        const FileSystemChecks checks;
         return TWSimulatorDevice::deviceForIdentifier(entry.identifier, sets[entry.set], downloads);
     };
     DeviceList read;

@@ -1,7 +1,7 @@
 #include "RegularFile.h"
 
-#include "DirectoryReuse.h"
 #include "FileNameCodec.h"
+#include "FileSystemChecks.h"
 
 #include <cerrno>
 
@@ -12,13 +12,9 @@
 RegularFile::RegularFile(const QString& path)
 {
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
-    if (!native)
-        return;
-    const qsizetype slash = native->lastIndexOf('/');
-    const QByteArray directory = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : native->left(slash);
-    const QByteArray name = native->mid(slash + 1);
-    if (!name.isEmpty())
-        m_descriptor = openInDirectory(directory, name, m_size);
+    // A path ending in a slash names a directory, never a regular file.
+    if (native && !native->isEmpty() && !native->endsWith('/'))
+        m_descriptor = openChecked(*native, m_size);
 }
 
 namespace {
@@ -32,33 +28,35 @@ bool isSameFile(const struct stat& one, const struct stat& other)
 
 // The entry must be a regular file before it is opened and the same file after, so that
 // neither a link nor a swap between the two looks can make it something else.
-int RegularFile::openInDirectory(const QByteArray& directoryPath, const QByteArray& name, qint64& size)
+int RegularFile::openChecked(const QByteArray& path, qint64& size)
 {
-    DirectoryReuse* const reuse = DirectoryReuse::current();
-    bool systemFileSystem = true;
-    int directory = reuse ? reuse->descriptorFor(directoryPath, systemFileSystem) : -1;
-    if (directory < 0) {
-        directory = openDirectory(directoryPath);
-        if (directory < 0)
-            return -1;
-        systemFileSystem = isSystemFileSystem(directory);
-        if (reuse)
-            reuse->keep(directoryPath, directory, systemFileSystem);
-    }
     struct stat entry {};
-    int descriptor = -1;
-    if (!systemFileSystem && ::fstatat(directory, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(entry.st_mode))
-        descriptor = openBeneath(directory, name.constData());
-    if (!reuse)
-        ::close(directory);
+    if (::fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode)
+        || isOnSystemFileSystem(path, quint64(entry.st_dev)))
+        return -1;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return -1;
     struct stat opened {};
-    if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || !isSameFile(entry, opened))) {
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || !isSameFile(entry, opened)) {
         ::close(descriptor);
         return -1;
     }
     size = opened.st_size;
     return descriptor;
+}
+
+bool RegularFile::isOnSystemFileSystem(const QByteArray& path, quint64 device)
+{
+    FileSystemChecks* const checks = FileSystemChecks::current();
+    if (checks) {
+        if (const std::optional<bool> known = checks->isSystemFileSystem(device))
+            return *known;
+    }
+    const bool system = isSystemFileSystemAt(path.constData());
+    if (checks)
+        checks->remember(device, system);
+    return system;
 }
 
 RegularFile::~RegularFile()

@@ -5,15 +5,15 @@
 
 #include <optional>
 
-// A regular file opened for reading, through the one guarded open. The name
-// is opened relative to its directory without following a symbolic link,
-// and only after the entry itself was seen to be a regular file, so a link
-// to a pipe, a device or a file elsewhere is never opened; nothing on the
-// kernel's own file systems (/proc, /sys) is opened either. The open is
-// non-blocking, and the opened file is checked to be the entry examined.
-// Reads take parts of it at given offsets, so a large file can be looked
-// into without reading all of it. Under a DirectoryReuse the directory looked
-// into is kept for the next file of the same directory.
+// A regular file opened for reading, through the one guarded open. The
+// entry is examined without following a symbolic link and opened only if it
+// is a regular file, and then without following one, so a link to a pipe, a
+// device or a file elsewhere is never opened; nothing on the kernel's own
+// file systems (/proc, /sys) is opened either. The open is non-blocking, and
+// the opened file is checked to be the entry examined. Reads take parts of it
+// at given offsets, so a large file can be looked into without reading all
+// of it. Under a FileSystemChecks the file system of each device is asked
+// about once.
 class RegularFile {
 public:
     explicit RegularFile(const QString& path);
@@ -32,14 +32,13 @@ public:
     std::optional<QByteArray> readAll() const;
 
 private:
-    // The descriptor of the regular file name in directory, its size in size; -1 when refused.
-    static int openInDirectory(const QByteArray& directory, const QByteArray& name, qint64& size);
-    // The platform's steps (RegularFile_linux.cpp, RegularFile_macos.cpp): the directory opened to
-    // look into, whether its file system holds views of processes or devices rather than data,
-    // and the entry opened beneath it without following a link.
-    static int openDirectory(const QByteArray& directory);
-    static bool isSystemFileSystem(int directory);
-    static int openBeneath(int directory, const char* name);
+    // The descriptor of the regular file at path, its size in size; -1 when refused.
+    static int openChecked(const QByteArray& path, qint64& size);
+    // Whether the file system of the entry at path, on the given device, holds views of processes or devices.
+    static bool isOnSystemFileSystem(const QByteArray& path, quint64 device);
+    // The platform's step (RegularFile_linux.cpp, RegularFile_macos.cpp): whether the file system of the entry at
+    // path holds views of processes or devices rather than data.
+    static bool isSystemFileSystemAt(const char* path);
     // Up to length bytes from offset, fewer at the end of the file; stops once expected bytes came.
     QByteArray readUpTo(qint64 offset, qint64 length, qint64 expected) const;
 

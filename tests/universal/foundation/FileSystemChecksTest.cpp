@@ -1,4 +1,4 @@
-#include "DirectoryReuse.h"
+#include "FileSystemChecks.h"
 
 #include "FileManager.h"
 #include "TestSupport.h"
@@ -20,9 +20,9 @@ qsizetype openDescriptorCount()
 
 }
 
-// Files of one directory read in turn, with other directories and refused entries in between: each
-// read answers as it does alone, and the kept directory never lets a refused entry through.
-TEST(DirectoryReuse, EveryReadIsGuardedAsWithoutIt)
+// Files read in turn, with refused entries and the kernel's own file systems in between: each read
+// answers as it does alone, and what is remembered of one file system never lets a refused entry through.
+TEST(FileSystemChecks, EveryReadIsGuardedAsWithoutIt)
 {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
@@ -55,22 +55,26 @@ TEST(DirectoryReuse, EveryReadIsGuardedAsWithoutIt)
         {directory.filePath(QStringLiteral("missing")), std::nullopt},
     };
     const qsizetype descriptorsBefore = openDescriptorCount();
+    for (const Case& c : cases)
+        EXPECT_EQ(FileManager::contentsOfRegularFile(c.path, 1 << 20), c.expected) << "alone: " << c.path.toStdString();
     {
-        const DirectoryReuse reuse;
-        for (const Case& c : cases)
-            EXPECT_EQ(FileManager::contentsOfRegularFile(c.path, 1 << 20), c.expected) << c.path.toStdString();
+        const FileSystemChecks checks;
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases)
+                EXPECT_EQ(FileManager::contentsOfRegularFile(c.path, 1 << 20), c.expected) << c.path.toStdString();
+        }
     }
-    // The directory kept last is let go with the reuse.
+    // Nothing is left open.
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
-    EXPECT_EQ(DirectoryReuse::current(), nullptr);
+    EXPECT_EQ(FileSystemChecks::current(), nullptr);
 }
 
-TEST(DirectoryReuse, AnInnerReuseGivesWayToTheOuterOne)
+TEST(FileSystemChecks, AnInnerOneGivesWayToTheOuterOne)
 {
-    const DirectoryReuse outer;
+    const FileSystemChecks outer;
     {
-        const DirectoryReuse inner;
-        EXPECT_EQ(DirectoryReuse::current(), &inner);
+        const FileSystemChecks inner;
+        EXPECT_EQ(FileSystemChecks::current(), &inner);
     }
-    EXPECT_EQ(DirectoryReuse::current(), &outer);
+    EXPECT_EQ(FileSystemChecks::current(), &outer);
 }
