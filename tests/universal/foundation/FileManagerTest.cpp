@@ -55,6 +55,20 @@ TEST_F(FileManagerTest, ListsHiddenEntriesInNameOrderWithoutDotEntries)
                            QStringLiteral("b.txt")}));
 }
 
+// More entries, with long names, than one read from the system returns: every one is listed once.
+TEST_F(FileManagerTest, ALargeDirectoryIsListedWhole)
+{
+    const int count = 3000;
+    QStringList expected;
+    for (int index = 0; index < count; ++index) {
+        const QString name = QStringLiteral("entry %1 ").arg(index, 4, 10, QLatin1Char('0')) + QString(200, u'x');
+        TestSupport::writeFile(path(name), "");
+        expected.append(name);
+    }
+    EXPECT_EQ(FileManager::contentsOfDirectory(directory.path()), expected);
+    EXPECT_EQ(FileManager::contentsOfDirectoryWithTypes(directory.path()).size(), std::size_t(count));
+}
+
 TEST_F(FileManagerTest, MissingOrPlainFilePathsListNothing)
 {
     TestSupport::writeFile(path(QStringLiteral("file")), "x");

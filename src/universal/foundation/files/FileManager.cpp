@@ -1,12 +1,12 @@
 #include "FileManager.h"
 
+#include "DirectoryEntries.h"
 #include "FileNameCodec.h"
 #include "RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +30,9 @@ FileManager::EntryType typeFromMode(mode_t mode)
     return FileManager::EntryType::Other;
 }
 
-FileManager::EntryType typeOfListedEntry(DIR* directory, const dirent* entry)
+FileManager::EntryType typeOfListedEntry(int directory, const DirectoryEntries::Entry& entry)
 {
-    switch (entry->d_type) {
+    switch (entry.type) {
     case DT_REG:
         return FileManager::EntryType::RegularFile;
     case DT_DIR:
@@ -45,14 +45,9 @@ FileManager::EntryType typeOfListedEntry(DIR* directory, const dirent* entry)
         return FileManager::EntryType::Other;
     }
     struct stat status;
-    if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(directory, entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return FileManager::EntryType::Missing;
     return typeFromMode(status.st_mode);
-}
-
-bool isDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // Calls visit(directory, entry) for every entry but "." and ".."; nothing when the directory cannot be opened.
@@ -60,14 +55,11 @@ template <typename Visit>
 void forEachEntry(const QString& path, Visit visit)
 {
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
-    DIR* directory = native ? ::opendir(native->constData()) : nullptr;
-    if (!directory)
+    if (!native)
         return;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (!isDotOrDotDot(entry->d_name))
-            visit(directory, entry);
-    }
-    ::closedir(directory);
+    DirectoryEntries entries(native->constData());
+    while (const std::optional<DirectoryEntries::Entry> entry = entries.next())
+        visit(entries.descriptor(), *entry);
 }
 
 }
@@ -75,7 +67,7 @@ void forEachEntry(const QString& path, Visit visit)
 QStringList FileManager::contentsOfDirectory(const QString& path)
 {
     QStringList names;
-    forEachEntry(path, [&names](DIR*, const dirent* entry) { names.append(FileNameCodec::decode(entry->d_name)); });
+    forEachEntry(path, [&names](int, const DirectoryEntries::Entry& entry) { names.append(FileNameCodec::decode(entry.name)); });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -83,8 +75,8 @@ QStringList FileManager::contentsOfDirectory(const QString& path)
 std::vector<FileManager::TypedEntry> FileManager::contentsOfDirectoryWithTypes(const QString& path)
 {
     std::vector<TypedEntry> entries;
-    forEachEntry(path, [&entries](DIR* directory, const dirent* entry) {
-        entries.push_back({FileNameCodec::decode(entry->d_name), typeOfListedEntry(directory, entry)});
+    forEachEntry(path, [&entries](int directory, const DirectoryEntries::Entry& entry) {
+        entries.push_back({FileNameCodec::decode(entry.name), typeOfListedEntry(directory, entry)});
     });
     std::sort(entries.begin(), entries.end(),
               [](const TypedEntry& left, const TypedEntry& right) { return left.name < right.name; });
@@ -94,10 +86,10 @@ std::vector<FileManager::TypedEntry> FileManager::contentsOfDirectoryWithTypes(c
 std::vector<FileManager::Entry> FileManager::contentsOfDirectoryWithAttributes(const QString& path)
 {
     std::vector<Entry> entries;
-    forEachEntry(path, [&entries](DIR* directory, const dirent* entry) {
-        Entry listed{FileNameCodec::decode(entry->d_name), std::nullopt};
+    forEachEntry(path, [&entries](int directory, const DirectoryEntries::Entry& entry) {
+        Entry listed{FileNameCodec::decode(entry.name), std::nullopt};
         struct stat status;
-        if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(directory, entry.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
             listed.attributes = attributesFromStat(status);
         entries.push_back(std::move(listed));
     });
