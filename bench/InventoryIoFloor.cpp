@@ -200,7 +200,7 @@ void InventoryIoFloor::planDevice(const std::string& device)
     }
 }
 
-// The icons of the first icon key that gives an image, then the archived entitlements, or the executable's
+// The icons up to the first that gives an image, then the archived entitlements, or the executable's
 // headers and section when there are none.
 void InventoryIoFloor::planBundle(const std::string& bundle, const std::string& infoPath)
 {
@@ -209,8 +209,8 @@ void InventoryIoFloor::planBundle(const std::string& bundle, const std::string& 
         return;
     std::vector<FileRead>& reads = m_bundleReads[infoPath];
     const QString bundlePath = fromNative(bundle);
+    bool decoded = false;
     for (const QString& key : {QStringLiteral("CFBundleIcons~ipad"), QStringLiteral("CFBundleIcons")}) {
-        bool decoded = false;
         for (const QVariant& iconSet : TWPropertyListValue::dictionaryForKey(*info, key).value_or(QVariantMap())) {
             if (iconSet.typeId() != QMetaType::QVariantMap)
                 continue;
@@ -225,8 +225,12 @@ void InventoryIoFloor::planBundle(const std::string& bundle, const std::string& 
                 reads.push_back({native(icon), {}});
                 const std::optional<QByteArray> bytes =
                     FileManager::contentsOfRegularFile(icon, TWSimulatorApplication::kMaximumIconFileSize);
-                decoded = decoded || (bytes && !TWDecodedImages::imageFromData(*bytes, icon).isNull());
+                decoded = bytes && !TWDecodedImages::imageFromData(*bytes, icon).isNull();
+                if (decoded)
+                    break;
             }
+            if (decoded)
+                break;
         }
         if (decoded)
             break;

@@ -44,6 +44,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 extern char** environ;
 
@@ -119,12 +120,12 @@ std::optional<double> toolPeakFromFreshProcess(const QString& home)
     return valid ? std::optional<double>(peak) : std::nullopt;
 }
 
+// The thread's CPU time as the scheduler counts it; the thread's rusage moves in whole clock ticks (4 ms).
 double threadCpuMilliseconds()
 {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double medianOf(std::vector<double> values)

@@ -32,14 +32,6 @@ QImage decodedImage(const QString& path)
     return bytes ? TWDecodedImages::imageFromData(*bytes, path) : QImage();
 }
 
-// A file that is not an image adds nothing.
-void appendImage(QList<QImage>& images, const QString& path)
-{
-    QImage image = decodedImage(path);
-    if (!image.isNull())
-        images.append(std::move(image));
-}
-
 // The application's own "missing" image, decoded once: a resource of the program, not simulator data.
 const QImage& missingImage()
 {
@@ -183,12 +175,11 @@ QString TWSimulatorApplication::infofile() const
     return Formatter::format("%@/Info.plist", bundlePath());
 }
 
-QList<QImage> TWSimulatorApplication::iconsForInfo(const QString& key) const
+std::optional<QImage> TWSimulatorApplication::firstIconForInfo(const QString& key) const
 {
-    QList<QImage> images;
     const std::optional<QVariantMap> iconSets = m_info ? TWPropertyListValue::dictionaryForKey(*m_info, key) : std::nullopt;
     if (!iconSets)
-        return images;
+        return std::nullopt;
     const QString bundle = bundlePath();
     for (const QVariant& iconSet : *iconSets) {
         if (iconSet.typeId() != QMetaType::QVariantMap)
@@ -198,21 +189,23 @@ QList<QImage> TWSimulatorApplication::iconsForInfo(const QString& key) const
         for (const QString& name : names.value_or(QStringList())) {
             const QString highResolution = Formatter::format("%@/%@@2x.png", bundle, name);
             const QString plain = Formatter::format("%@/%@.png", bundle, name);
+            QImage image;
             if (FileManager::fileExists(highResolution))
-                appendImage(images, highResolution);
+                image = decodedImage(highResolution);
             else if (FileManager::fileExists(plain))
-                appendImage(images, plain);
+                image = decodedImage(plain);
+            if (!image.isNull())
+                return image;
         }
     }
-    return images;
+    return std::nullopt;
 }
 
 QImage TWSimulatorApplication::readIcon() const
 {
     for (const QString& key : {QStringLiteral("CFBundleIcons~ipad"), QStringLiteral("CFBundleIcons")}) {
-        const QList<QImage> icons = iconsForInfo(key);
-        if (!icons.isEmpty())
-            return icons.first();
+        if (std::optional<QImage> icon = firstIconForInfo(key))
+            return *icon;
     }
     return missingImage();
 }

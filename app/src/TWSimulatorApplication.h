@@ -79,9 +79,9 @@ public:
     // The bundle directory; the bundle container itself when no entry of it was found.
     QString bundlePath() const;
     QString infofile() const;
-    // The decodable icon files of the icon sets under that key of Info.plist, read from disk on every
-    // call (by the scan; the window uses icon).
-    QList<QImage> iconsForInfo(const QString& key) const;
+    // The first decodable icon file of the icon sets under that key of Info.plist, read from disk on every
+    // call (by the scan; the window uses icon); the files after it are not read.
+    std::optional<QImage> firstIconForInfo(const QString& key) const;
     // The first iPad icon, else the first icon, else the "missing" image resource (null when absent),
     // as the scan decoded it.
     const QImage& icon() const { return m_icon; }

@@ -150,23 +150,28 @@ TEST_F(TWSimulatorApplicationTest, IconsPreferTheHighResolutionFileAndTheIpadSet
 {
     QVariantMap info = SimulatorHome::appInfo(QStringLiteral("com.example.app"), QStringLiteral("Example"));
     info.insert(QStringLiteral("CFBundleIcons"),
-                iconSet({QStringLiteral("Icon60"), QStringLiteral("Missing"), QStringLiteral("Broken"),
-                         QStringLiteral("Plain"), QStringLiteral("Named.png")}));
+                iconSet({QStringLiteral("Missing"), QStringLiteral("Broken"), QStringLiteral("Plain"),
+                         QStringLiteral("Icon60")}));
     const QString bundle = home.addApplication(kDevice, QStringLiteral("ICONS"), info);
-    TestSupport::writeFile(bundle + QStringLiteral("/Icon60@2x.png"), pngOfSize(2));
-    TestSupport::writeFile(bundle + QStringLiteral("/Icon60.png"), pngOfSize(1));
+    // A high-resolution file that is no image stands for its name: the plain file beside it is not tried.
     TestSupport::writeFile(bundle + QStringLiteral("/Broken@2x.png"), "not an image");
     TestSupport::writeFile(bundle + QStringLiteral("/Broken.png"), pngOfSize(5));
     TestSupport::writeFile(bundle + QStringLiteral("/Plain.png"), pngOfSize(3));
-    TestSupport::writeFile(bundle + QStringLiteral("/Named.png"), pngOfSize(4));
+    TestSupport::writeFile(bundle + QStringLiteral("/Icon60@2x.png"), pngOfSize(2));
+    TestSupport::writeFile(bundle + QStringLiteral("/Icon60.png"), pngOfSize(1));
 
     const std::shared_ptr<TWSimulatorApplication> application = read(QStringLiteral("ICONS"));
-    const QList<QImage> icons = application->iconsForInfo(QStringLiteral("CFBundleIcons"));
-    ASSERT_EQ(icons.size(), 2);
-    EXPECT_EQ(icons[0].width(), 2);
-    EXPECT_EQ(icons[1].width(), 3);
-    EXPECT_EQ(application->icon().width(), 2);
-    EXPECT_TRUE(application->iconsForInfo(QStringLiteral("CFBundleIcons~ipad")).isEmpty());
+    ASSERT_TRUE(application->firstIconForInfo(QStringLiteral("CFBundleIcons")));
+    EXPECT_EQ(application->firstIconForInfo(QStringLiteral("CFBundleIcons"))->width(), 3);
+    EXPECT_EQ(application->icon().width(), 3);
+    EXPECT_FALSE(application->firstIconForInfo(QStringLiteral("CFBundleIcons~ipad")));
+
+    info.insert(QStringLiteral("CFBundleIcons"), iconSet({QStringLiteral("Icon60")}));
+    const QString highBundle = home.addApplication(kDevice, QStringLiteral("HIGH"), info);
+    TestSupport::writeFile(highBundle + QStringLiteral("/Icon60@2x.png"), pngOfSize(2));
+    TestSupport::writeFile(highBundle + QStringLiteral("/Icon60.png"), pngOfSize(1));
+    const std::shared_ptr<TWSimulatorApplication> high = read(QStringLiteral("HIGH"));
+    EXPECT_EQ(high->icon().width(), 2);
 
     info.insert(QStringLiteral("CFBundleIcons~ipad"), iconSet({QStringLiteral("Pad")}));
     const QString padBundle = home.addApplication(kDevice, QStringLiteral("PAD"), info);
@@ -175,9 +180,9 @@ TEST_F(TWSimulatorApplicationTest, IconsPreferTheHighResolutionFileAndTheIpadSet
     EXPECT_EQ(read(QStringLiteral("PAD"))->icon().width(), 7);
 
     // The scan decoded the icon; the window's icon() reads nothing.
-    QFile::remove(bundle + QStringLiteral("/Icon60@2x.png"));
-    EXPECT_EQ(application->icon().width(), 2);
-    EXPECT_EQ(read(QStringLiteral("ICONS"))->icon().width(), 1);
+    QFile::remove(highBundle + QStringLiteral("/Icon60@2x.png"));
+    EXPECT_EQ(high->icon().width(), 2);
+    EXPECT_EQ(read(QStringLiteral("HIGH"))->icon().width(), 1);
 }
 
 TEST_F(TWSimulatorApplicationTest, IconsThatAreNoRegularFilesAreSkippedWithoutBlocking)
@@ -195,9 +200,7 @@ TEST_F(TWSimulatorApplicationTest, IconsThatAreNoRegularFilesAreSkippedWithoutBl
               0);
     TestSupport::writeFile(bundle + QStringLiteral("/Good.png"), pngOfSize(6));
 
-    const std::shared_ptr<TWSimulatorApplication> application = read(QStringLiteral("ODD"));
-    EXPECT_EQ(application->iconsForInfo(QStringLiteral("CFBundleIcons")).size(), 1);
-    EXPECT_EQ(application->icon().width(), 6);
+    EXPECT_EQ(read(QStringLiteral("ODD"))->icon().width(), 6);
 }
 
 TEST_F(TWSimulatorApplicationTest, EqualIconFilesShareOneImage)
