@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,14 @@ QByteArray fingerprint(const TWSimulatorOrganizer& organizer, const InventoryOpt
 void print(StandardOutput& output, const TWSimulatorOrganizer& organizer, const InventoryOptions& options)
 {
     produce(organizer, options, [&output](const QByteArray& part) { output.write(part); });
+}
+
+// A single listing ends as soon as it is written, and its output and log are written through already. The
+// kernel takes the inventory's memory back whole: taking it apart object by object, and stopping the threads,
+// took an eighth of a large listing's time.
+[[noreturn]] void endAfterListing()
+{
+    std::_Exit(InventoryOptions::kExitListed);
 }
 
 // --help and --version print and end; a refused command line explains itself on standard error.
@@ -138,7 +147,7 @@ int main(int argc, char** argv)
             complain(Formatter::format("cannot write the inventory: %@", output.failure()));
             QCoreApplication::exit(InventoryOptions::kExitWriteFailed);
         } else if (!watching) {
-            QCoreApplication::exit(InventoryOptions::kExitListed);
+            endAfterListing();
         }
     });
     organizer->refreshAll();
