@@ -100,16 +100,23 @@ QString Formatter::formatList(QStringView format, const QList<FormatArgument>& a
     qsizetype next = 0;
     qsizetype i = 0;
     while (i < format.size()) {
-        const QChar c = format[i];
-        if (c != u'%') {
-            result += c;
-            ++i;
-            continue;
+        const qsizetype start = format.indexOf(u'%', i);
+        if (start < 0) {
+            result += format.sliced(i);
+            break;
         }
-        const qsizetype start = i++;
+        result += format.sliced(i, start - i);
+        i = start + 1;
         if (i < format.size() && format[i] == u'%') {
             result += u'%';
             ++i;
+            continue;
+        }
+        // A plain "%@", most paths and messages: the argument's text as it is.
+        if (i < format.size() && format[i] == u'@') {
+            ++i;
+            if (next < arguments.size())
+                result += arguments[next++].objectText();
             continue;
         }
         Conversion conversion;
