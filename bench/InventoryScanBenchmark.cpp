@@ -8,8 +8,9 @@
 // whole tool against the floor, wall and CPU time, and the tool's peak memory
 // measured from a fresh process of this benchmark), the latency of the live
 // refresh from a package moved into Downloads to the published list (median
-// of 20), and what following the disk costs (LiveRefreshCosts). `--home DIR` scans an existing home instead of generating one (the
-// growth table is then left out); the other arguments go to Google Benchmark.
+// of 20), and what following the disk costs (LiveRefreshCosts). `--home DIR` scans an existing home instead of
+// generating one (the growth table is then left out); `--growth-row DIR` prints only the growth table's row for
+// an existing home; the other arguments go to Google Benchmark.
 
 #include "BenchmarkHome.h"
 #include "BenchmarkSamples.h"

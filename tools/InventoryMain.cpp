@@ -74,7 +74,7 @@ void print(StandardOutput& output, const TWSimulatorOrganizer& organizer, const 
 
 // A single listing ends as soon as it is written, and its output and log are written through already. The
 // kernel takes the inventory's memory back whole: taking it apart object by object, and stopping the threads,
-// took an eighth of a large listing's time.
+// took a sixth of a large listing's time.
 [[noreturn]] void endAfterListing()
 {
     std::_Exit(InventoryOptions::kExitListed);
