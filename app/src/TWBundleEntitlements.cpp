@@ -1,10 +1,10 @@
 #include "TWBundleEntitlements.h"
 
 #include "DXLCLLogFile.h"
-#include "FileManager.h"
 #include "Formatter.h"
 #include "MachOReader.h"
 #include "PropertyListReader.h"
+#include "RegularFile.h"
 #include "TWPropertyListValue.h"
 
 namespace {
@@ -20,8 +20,14 @@ bool isPlainFileName(const QString& name)
 std::optional<QVariantMap> archivedEntitlements(const QString& bundlePath)
 {
     const QString path = Formatter::format("%@/archived-expanded-entitlements.xcent", bundlePath);
-    std::optional<QVariantMap> entitlements = PropertyListReader::readDictionaryFile(path);
-    if (!entitlements && FileManager::attributesOfItem(path))
+    const RegularFile file(path);
+    if (file.isMissing())
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    if (file.isOpen() && file.size() <= PropertyListReader::kMaximumFileSize)
+        bytes = file.readAll();
+    std::optional<QVariantMap> entitlements = bytes ? PropertyListReader::readDictionaryData(*bytes) : std::nullopt;
+    if (!entitlements)
         DXLogWarn("Skipped entitlements %@: cannot be read", path);
     return entitlements;
 }
@@ -35,10 +41,10 @@ std::optional<QVariantMap> embeddedEntitlements(const QString& bundlePath, const
         MachOReader::sectionInFile(path, QByteArrayLiteral("__TEXT"), QByteArrayLiteral("__entitlements"));
     switch (section.status) {
     case MachOReader::Status::NoSection:
+    case MachOReader::Status::Missing:
         return std::nullopt;
     case MachOReader::Status::Malformed:
-        if (FileManager::attributesOfItem(path))
-            DXLogWarn("Skipped entitlements of %@: not a readable Mach-O executable", path);
+        DXLogWarn("Skipped entitlements of %@: not a readable Mach-O executable", path);
         return std::nullopt;
     case MachOReader::Status::Found:
         break;

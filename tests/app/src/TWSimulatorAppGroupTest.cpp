@@ -169,6 +169,15 @@ TEST_F(TWSimulatorAppGroupTest, HostileEntitlementsGiveNoGroups)
             << bundleUID.toStdString();
 }
 
+// Most bundles have neither an archived .xcent nor an executable with entitlements: that is no fault.
+TEST_F(TWSimulatorAppGroupTest, BundlesWithoutEntitlementFilesSayNothing)
+{
+    addApplication(QStringLiteral("PLAIN"));
+    const std::shared_ptr<TWSimulatorDevice> device = std::make_shared<TWSimulatorDevice>(kDevice, home.devicesSet());
+    EXPECT_TRUE(TWSimulatorApplication::applicationFor(device, QStringLiteral("PLAIN"))->appGroupIdentifiers().isEmpty());
+    EXPECT_TRUE(home.logMessages().filter(QStringLiteral("Skipped entitlements")).isEmpty());
+}
+
 TEST_F(TWSimulatorAppGroupTest, GroupContainersAreFoundByTheirMetadata)
 {
     const QString later = home.addAppGroup(kDevice, QStringLiteral("G-9"), QStringLiteral("group.com.example.first"));

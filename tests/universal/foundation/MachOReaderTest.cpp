@@ -168,8 +168,11 @@ TEST(MachOReader, FilesGoThroughTheGuardedRead)
     // A pipe without a writer would block an ordinary open.
     const QString pipe = directory.filePath(QStringLiteral("Pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    for (const QString& path : {pipe, directory.path(), directory.filePath(QStringLiteral("Missing"))})
+    for (const QString& path : {pipe, directory.path()})
         EXPECT_EQ(MachOReader::sectionInFile(path, "__TEXT", "__entitlements").status, Status::Malformed)
+            << path.toStdString();
+    for (const QString& path : {directory.filePath(QStringLiteral("Missing")), executable + QStringLiteral("/Inside")})
+        EXPECT_EQ(MachOReader::sectionInFile(path, "__TEXT", "__entitlements").status, Status::Missing)
             << path.toStdString();
 }
 

@@ -14,7 +14,7 @@ RegularFile::RegularFile(const QString& path)
     const std::optional<QByteArray> native = FileNameCodec::systemPath(path);
     // A path ending in a slash names a directory, never a regular file.
     if (native && !native->isEmpty() && !native->endsWith('/'))
-        m_descriptor = openChecked(*native, m_size);
+        m_descriptor = openChecked(*native, m_size, m_missing);
 }
 
 namespace {
@@ -28,11 +28,14 @@ bool isSameFile(const struct stat& one, const struct stat& other)
 
 // The entry must be a regular file before it is opened and the same file after, so that
 // neither a link nor a swap between the two looks can make it something else.
-int RegularFile::openChecked(const QByteArray& path, qint64& size)
+int RegularFile::openChecked(const QByteArray& path, qint64& size, bool& missing)
 {
     struct stat entry {};
-    if (::fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode)
-        || isOnSystemFileSystem(path, quint64(entry.st_dev)))
+    if (::fstatat(AT_FDCWD, path.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return -1;
+    }
+    if (!S_ISREG(entry.st_mode) || isOnSystemFileSystem(path, quint64(entry.st_dev)))
         return -1;
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)

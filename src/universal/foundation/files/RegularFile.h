@@ -23,6 +23,8 @@ public:
 
     // Whether the path named a regular file that could be opened.
     bool isOpen() const { return m_descriptor >= 0; }
+    // Whether nothing at all stood at the path when it was examined, as against an entry that was refused.
+    bool isMissing() const { return m_missing; }
     // The size when it was opened.
     qint64 size() const { return m_size; }
 
@@ -32,8 +34,9 @@ public:
     std::optional<QByteArray> readAll() const;
 
 private:
-    // The descriptor of the regular file at path, its size in size; -1 when refused.
-    static int openChecked(const QByteArray& path, qint64& size);
+    // The descriptor of the regular file at path, its size in size; -1 when refused, with missing set when no
+    // entry stood there.
+    static int openChecked(const QByteArray& path, qint64& size, bool& missing);
     // Whether the file system of the entry at path, on the given device, holds views of processes or devices.
     static bool isOnSystemFileSystem(const QByteArray& path, quint64 device);
     // The platform's step (RegularFile_linux.cpp, RegularFile_macos.cpp): whether the file system of the entry at
@@ -44,4 +47,5 @@ private:
 
     int m_descriptor = -1;
     qint64 m_size = 0;
+    bool m_missing = false;
 };

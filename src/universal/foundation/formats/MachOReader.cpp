@@ -293,6 +293,8 @@ MachOReader::Section MachOReader::sectionInFile(const QString& path, const QByte
                                                 const QByteArray& sectionName)
 {
     const RegularFile file(path);
+    if (file.isMissing())
+        return {Status::Missing, {}};
     if (!file.isOpen())
         return malformed();
     const PartReader read = [&file](uint64_t offset, uint64_t length) {

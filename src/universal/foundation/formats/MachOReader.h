@@ -23,6 +23,8 @@ public:
         NoSection,
         // Not a Mach-O file, or one whose headers do not fit the file.
         Malformed,
+        // No file at the path (sectionInFile).
+        Missing,
     };
 
     struct Section {
@@ -43,7 +45,7 @@ public:
     // file the first image that has it answers.
     static Section sectionInData(const QByteArray& data, const QByteArray& segmentName, const QByteArray& sectionName);
     // The same for a regular file opened through the guarded open, reading
-    // only the parts it needs; Malformed for a missing, unreadable or special file.
+    // only the parts it needs; Missing when nothing is at the path, Malformed for an unreadable or special file.
     static Section sectionInFile(const QString& path, const QByteArray& segmentName, const QByteArray& sectionName);
 
     // Exactly length bytes from offset of a file of the given size; absent when they are not all there.
