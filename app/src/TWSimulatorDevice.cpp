@@ -302,12 +302,12 @@ TWSimulatorDevice::applicationForIdentifier(const std::optional<QString>& identi
     return found == m_applications->end() ? nullptr : *found;
 }
 
-bool TWSimulatorDevice::isLinkedContainer(const QString& directory, FileManager::EntryType type)
+bool TWSimulatorDevice::isLinkedContainer(const QString& folder, const QString& name, FileManager::EntryType type)
 {
     // A link could lead anywhere outside the home; its target is never read or opened for the user.
     if (type != FileManager::EntryType::SymbolicLink)
         return false;
-    DXLogWarn("Skipped container %@: it is a symbolic link", directory);
+    DXLogWarn("Skipped container %@/%@: it is a symbolic link", folder, name);
     return true;
 }
 
@@ -339,8 +339,7 @@ TWSimulatorDevice::DataContainerMap TWSimulatorDevice::appsDataContainers(TWDocu
     DataContainerMap byMetadata;
     const QString dataContainerPath = applicationDataContainerPath();
     for (const auto& [name, type] : FileManager::contentsOfDirectoryWithTypes(dataContainerPath)) {
-        if (mappedContainerUIDs.contains(name)
-            || isLinkedContainer(Formatter::format("%@/%@", dataContainerPath, name), type))
+        if (mappedContainerUIDs.contains(name) || isLinkedContainer(dataContainerPath, name, type))
             continue;
         if (auto marked = TWSimulatorDataContainer::containerFor(name, dataContainerPath, surveys))
             containers.insert(marked->appIdentifier(), std::move(marked));
@@ -359,9 +358,9 @@ TWSimulatorDevice::AppGroupMap TWSimulatorDevice::appGroupContainers() const
     AppGroupMap groups;
     const QString groupPath = appGroupContainerPath();
     for (const auto& [name, type] : FileManager::contentsOfDirectoryWithTypes(groupPath)) {
-        const QString directory = Formatter::format("%@/%@", groupPath, name);
-        if (isLinkedContainer(directory, type))
+        if (isLinkedContainer(groupPath, name, type))
             continue;
+        const QString directory = Formatter::format("%@/%@", groupPath, name);
         if (std::optional<QString> identifier = TWContainerMetadata::identifierOfContainer(directory))
             groups.insert(*identifier, std::make_shared<const TWSimulatorAppGroup>(*identifier, directory));
     }

@@ -140,9 +140,9 @@ public:
     AppGroupMap appGroupContainers() const;
 
 private:
-    // Whether a listed container directory is a symbolic link, which is skipped with a WARN naming it;
-    // the listing's entry type answers, so no container is examined again by path.
-    static bool isLinkedContainer(const QString& directory, FileManager::EntryType type);
+    // Whether the container listed in folder under name is a symbolic link, which is skipped with a WARN
+    // naming it; the listing's entry type answers, so no container is examined again by path.
+    static bool isLinkedContainer(const QString& folder, const QString& name, FileManager::EntryType type);
     // The device directory, and the bundle and data-container folders that exist.
     void noteDirectoriesToWatch(const QString& bundlePath, bool bundlePathListed);
     // Ties the applications to this device's containers, groups and those packages, in list order.

@@ -95,8 +95,12 @@ bool isConversionType(QChar c)
 
 QString Formatter::formatList(QStringView format, const QList<FormatArgument>& arguments)
 {
+    // Room for the texts as they are, so that a path built of long parts is not copied as it grows.
+    qsizetype room = format.size();
+    for (const FormatArgument& argument : arguments)
+        room += argument.kind() == FormatArgument::Kind::Text ? argument.objectText().size() : 16;
     QString result;
-    result.reserve(format.size() + 16 * arguments.size());
+    result.reserve(room);
     qsizetype next = 0;
     qsizetype i = 0;
     while (i < format.size()) {
