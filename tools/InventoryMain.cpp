@@ -4,6 +4,7 @@
 // prints again whenever what it prints changed, until SIGINT or SIGTERM.
 #include "DXLCLLogFile.h"
 #include "Formatter.h"
+#include "HeapGrowth.h"
 #include "InventoryOptions.h"
 #include "InventoryPrinter.h"
 #include "NotificationCenter.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv)
     const InventoryOptions options(application.arguments().mid(1));
     if (const std::optional<int> status = answerWithoutListing(output, options))
         return *status;
+    // A single listing builds the whole inventory at once and ends; a watch lives on.
+    if (!options.watch())
+        HeapGrowth::preferLargeSteps();
 
     TWAppContext context(TWLocations::fromEnvironment());
     if (const std::optional<QString>& logFile = context.locations().logFile())

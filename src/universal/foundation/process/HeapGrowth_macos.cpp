@@ -1,0 +1,6 @@
+#include "HeapGrowth.h"
+
+// The system allocator keeps regions per processor and grows them in large steps already.
+void HeapGrowth::preferLargeSteps()
+{
+}
