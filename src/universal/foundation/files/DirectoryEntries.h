@@ -30,10 +30,11 @@ public:
 
 private:
     int m_descriptor = -1;
+    // Each platform's file uses its own members.
     // Linux: what the last read of entries left, and how far it was taken.
-    alignas(8) std::array<char, 8192> m_buffer {};
-    long m_filled = 0;
-    long m_offset = 0;
+    [[maybe_unused]] alignas(8) std::array<char, 8192> m_buffer {};
+    [[maybe_unused]] long m_filled = 0;
+    [[maybe_unused]] long m_offset = 0;
     // macOS: the C library's stream over the descriptor.
-    DIR* m_stream = nullptr;
+    [[maybe_unused]] DIR* m_stream = nullptr;
 };
