@@ -1,6 +1,7 @@
 #include "SimulatorHome.h"
 
 #include "DXLCLLogFile.h"
+#include "ExactFileTree.h"
 #include "PropertyListReader.h"
 #include "TWSimulatorDevice.h"
 #include "TestSupport.h"
@@ -36,7 +37,13 @@ SimulatorHome::SimulatorHome()
 
 SimulatorHome::~SimulatorHome()
 {
+    // Written now, while the home exists: a change left pending would be written when the store is next
+    // replaced, and would make the removed home again.
+    UserDefaults::standardUserDefaults().synchronize();
     DXLCLLogFile::close();
+    // Names that are not UTF-8, which several tests write, are left behind by Qt's own removal.
+    if (m_directory.isValid())
+        ExactFileTree::remove(m_directory.path());
 }
 
 std::unique_ptr<TWAppContext> SimulatorHome::startContext() const

@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(trashHome.isValid());
         TestSupport::makeDirectory(home.downloadsPath());
     }
-    void TearDown() override { ExactFileTree::remove(home.home()); }
+    // What a reset moved to the Trash has the names of the container's files.
+    void TearDown() override { ExactFileTree::remove(trashHome.path()); }
 
     // A device (booted when asked) with the application, whose container holds its metadata,
     // Documents, Library, a link out of the container and a name that is not UTF-8.

@@ -67,9 +67,13 @@ protected:
 
     static void TearDownTestSuite()
     {
+        // Asked to end, the daemon removes its socket; killed, it would leave it behind.
         if (daemon) {
-            daemon->kill();
-            daemon->waitForFinished();
+            daemon->terminate();
+            if (!daemon->waitForFinished(10000)) {
+                daemon->kill();
+                daemon->waitForFinished();
+            }
         }
         delete daemon;
         daemon = nullptr;

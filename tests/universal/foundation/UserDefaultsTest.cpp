@@ -25,4 +25,6 @@ TEST(UserDefaults, KeepsDataAndTextAcrossStoresAndRemovesKeys)
     reopened.removeObjectForKey(QStringLiteral("kData"));
     EXPECT_FALSE(reopened.objectForKey(QStringLiteral("kData")).isValid());
     EXPECT_FALSE(reopened.stringForKey(QStringLiteral("missing")));
+    // Written while the folder exists, not when the store goes at the end of the process.
+    reopened.synchronize();
 }
