@@ -81,8 +81,17 @@ QStringList printable(QStringList cells)
     return cells;
 }
 
-void writeOptionalText(JsonWriter& json, const std::optional<QString>& text)
+// A member whose value is a text as shown.
+void writeText(JsonWriter& json, QStringView key, const QString& text)
 {
+    json.key(key);
+    json.value(shown(text));
+}
+
+// The same, null when there is no text.
+void writeOptionalText(JsonWriter& json, QStringView key, const std::optional<QString>& text)
+{
+    json.key(key);
     if (text)
         json.value(shown(*text));
     else
@@ -103,20 +112,14 @@ void writeContainer(JsonWriter& json, const std::shared_ptr<TWSimulatorDataConta
         return;
     }
     json.beginObject();
-    json.key(u"appIdentifier");
-    json.value(shown(container->appIdentifier()));
-    json.key(u"appVersion");
-    writeOptionalText(json, container->appVersion());
-    json.key(u"containerUID");
-    json.value(shown(container->containerUID()));
-    json.key(u"directory");
-    json.value(shown(container->containerDirectory()));
+    writeText(json, u"appIdentifier", container->appIdentifier());
+    writeOptionalText(json, u"appVersion", container->appVersion());
+    writeText(json, u"containerUID", container->containerUID());
+    writeText(json, u"directory", container->containerDirectory());
     json.key(u"fileCount");
     json.value(qint64(container->fileCount()));
-    json.key(u"lastModified");
-    writeOptionalText(json, dateText(container->lastModifiedDate()));
-    json.key(u"size");
-    json.value(shown(container->formatTotalFileSize()));
+    writeOptionalText(json, u"lastModified", dateText(container->lastModifiedDate()));
+    writeText(json, u"size", container->formatTotalFileSize());
     json.key(u"totalFileSize");
     json.value(qint64(container->totalFileSize()));
     json.endObject();
@@ -185,19 +188,14 @@ void writeApplication(JsonWriter& json, const TWSimulatorApplication& applicatio
     json.beginArray();
     for (const auto& group : application.appGroups()) {
         json.beginObject();
-        json.key(u"directory");
-        json.value(shown(group->directory()));
-        json.key(u"identifier");
-        json.value(shown(group->identifier()));
+        writeText(json, u"directory", group->directory());
+        writeText(json, u"identifier", group->identifier());
         json.endObject();
     }
     json.endArray();
-    json.key(u"build");
-    json.value(shown(application.build()));
-    json.key(u"bundlePath");
-    json.value(shown(application.bundlePath()));
-    json.key(u"bundleUID");
-    json.value(shown(application.bundleUID()));
+    writeText(json, u"build", application.build());
+    writeText(json, u"bundlePath", application.bundlePath());
+    writeText(json, u"bundleUID", application.bundleUID());
     json.key(u"dataContainer");
     writeContainer(json, application.lastDataContainer());
     json.key(u"dataContainerSource");
@@ -207,12 +205,9 @@ void writeApplication(JsonWriter& json, const TWSimulatorApplication& applicatio
     for (const auto& package : application.namedDownloadContainers())
         json.writtenValue(memo.value(package.get()));
     json.endArray();
-    json.key(u"identifier");
-    json.value(shown(application.appIdentifier()));
-    json.key(u"name");
-    writeOptionalText(json, application.applicationName());
-    json.key(u"version");
-    json.value(shown(application.version()));
+    writeText(json, u"identifier", application.appIdentifier());
+    writeOptionalText(json, u"name", application.applicationName());
+    writeText(json, u"version", application.version());
     json.endObject();
 }
 
@@ -235,22 +230,14 @@ QByteArray deviceText(const TWSimulatorDevice& device, const PackageTextMemo& me
     for (const auto& application : device.applications().value_or(TWSimulatorDevice::ApplicationList()))
         writeApplication(json, *application, memo);
     json.endArray();
-    json.key(u"deviceSet");
-    json.value(shown(device.deviceSetName()));
-    json.key(u"deviceType");
-    json.value(shown(device.deviceType()));
-    json.key(u"deviceUID");
-    json.value(shown(device.deviceUID()));
-    json.key(u"identifier");
-    json.value(shown(device.identifier()));
-    json.key(u"name");
-    writeOptionalText(json, device.deviceName());
-    json.key(u"path");
-    json.value(shown(device.path()));
-    json.key(u"runtime");
-    json.value(shown(device.deviceRunTime()));
-    json.key(u"state");
-    writeOptionalText(json, device.stateName());
+    writeText(json, u"deviceSet", device.deviceSetName());
+    writeText(json, u"deviceType", device.deviceType());
+    writeText(json, u"deviceUID", device.deviceUID());
+    writeText(json, u"identifier", device.identifier());
+    writeOptionalText(json, u"name", device.deviceName());
+    writeText(json, u"path", device.path());
+    writeText(json, u"runtime", device.deviceRunTime());
+    writeOptionalText(json, u"state", device.stateName());
     json.endObject();
     return text;
 }
@@ -354,16 +341,13 @@ void InventoryPrinter::writeJson(const QString& basePath, const QList<TWDeviceSe
     QByteArray text;
     JsonWriter json(text, format);
     json.beginObject();
-    json.key(u"basePath");
-    json.value(shown(basePath));
+    writeText(json, u"basePath", basePath);
     json.key(u"deviceSets");
     json.beginArray();
     for (const TWDeviceSet& deviceSet : deviceSets) {
         json.beginObject();
-        json.key(u"name");
-        json.value(shown(deviceSet.name()));
-        json.key(u"path");
-        json.value(shown(deviceSet.path()));
+        writeText(json, u"name", deviceSet.name());
+        writeText(json, u"path", deviceSet.path());
         json.endObject();
     }
     json.endArray();
